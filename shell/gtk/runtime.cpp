@@ -1,0 +1,225 @@
+#include "shell/gtk/runtime.hpp"
+
+#include "shell/app.hpp"
+#include "shell/gtk/bridge.hpp"
+#include "shell/gtk/scheme.hpp"
+#include "shell/local_origin.hpp"
+#include "support/panic.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace shell::gtk {
+
+namespace {
+
+std::string local_url(AppPath const& page) {
+    std::string url(local_origin);
+    if (!page.path.starts_with('/'))
+        url += '/';
+    url += page.path;
+    return url;
+}
+
+std::string start_url(WebviewUrl const& url) {
+    if (auto const* external = std::get_if<ExternalUrl>(&url))
+        return external->url.str();
+    return local_url(std::get<AppPath>(url));
+}
+
+void apply_geometry(GtkWindow* window, WindowConfig const& config) {
+    gtk_window_set_default_size(window, static_cast<int>(config.width),
+                                static_cast<int>(config.height));
+    GdkGeometry geometry{};
+    int hints = 0;
+    if (config.minWidth || config.minHeight) {
+        geometry.min_width = static_cast<int>(config.minWidth.value_or(0));
+        geometry.min_height = static_cast<int>(config.minHeight.value_or(0));
+        hints |= GDK_HINT_MIN_SIZE;
+    }
+    if (config.maxWidth || config.maxHeight) {
+        geometry.max_width = static_cast<int>(config.maxWidth.value_or(G_MAXSHORT));
+        geometry.max_height = static_cast<int>(config.maxHeight.value_or(G_MAXSHORT));
+        hints |= GDK_HINT_MAX_SIZE;
+    }
+    if (hints)
+        gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+    if (config.center)
+        gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    else if (config.x && config.y)
+        gtk_window_move(window, static_cast<int>(*config.x), static_cast<int>(*config.y));
+}
+
+void apply_switches(GtkWindow* window, WindowConfig const& config) {
+    gtk_window_set_resizable(window, config.resizable);
+    gtk_window_set_decorated(window, config.decorations);
+    gtk_window_set_deletable(window, config.closable);
+    gtk_window_set_focus_on_map(window, config.focus);
+    gtk_window_set_accept_focus(window, config.focusable);
+    gtk_window_set_keep_above(window, config.alwaysOnTop);
+    gtk_window_set_keep_below(window, config.alwaysOnBottom);
+    gtk_window_set_skip_taskbar_hint(window, config.skipTaskbar);
+    if (config.visibleOnAllWorkspaces)
+        gtk_window_stick(window);
+    if (config.maximized)
+        gtk_window_maximize(window);
+    if (config.fullscreen)
+        gtk_window_fullscreen(window);
+}
+
+void apply_webview_settings(WebKitWebView* webview, WindowConfig const& config) {
+    WebKitSettings* settings = webkit_web_view_get_settings(webview);
+    webkit_settings_set_enable_javascript(settings, !config.javascriptDisabled);
+    webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
+    if (config.userAgent)
+        webkit_settings_set_user_agent(settings, config.userAgent->c_str());
+    if (config.backgroundColor) {
+        auto const& c = *config.backgroundColor;
+        GdkRGBA rgba{c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0};
+        webkit_web_view_set_background_color(webview, &rgba);
+    }
+}
+
+GOwned<GdkPixbuf> pixbuf_for(Icon const& icon) {
+    // The pixels are constant data that outlive every window: the pixbuf uses them in place.
+    return GOwned<GdkPixbuf>(gdk_pixbuf_new_from_data(
+        icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+        static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr));
+}
+
+std::string profile_dir(char const* base, std::string const& identifier) {
+    return (std::filesystem::path(base) / identifier).string();
+}
+
+} // namespace
+
+NativeWindow::NativeWindow(GtkRuntime& runtime, WindowConfig const& config, std::optional<Icon> icon)
+    : m_runtime(runtime)
+    , m_label(config.label)
+    , m_content(webkit_user_content_manager_new()) {
+    m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_title(m_window, config.title.c_str());
+    apply_geometry(m_window, config);
+    apply_switches(m_window, config);
+    if (icon) {
+        m_icon = pixbuf_for(*icon);
+        gtk_window_set_icon(m_window, m_icon.get());
+    }
+
+    install_bridge(m_content.get(),
+                   BridgeTarget{
+                       .window = this,
+                       .webview_label = config.label,
+                       .invoke_key = runtime.options().invoke_key,
+                       .invoke =
+                           [&runtime](InvokeRequest request, std::function<void(InvokeResult)> reply) {
+                               runtime.handler().on_invoke(std::move(request), std::move(reply));
+                           },
+                   });
+
+    m_webview = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                             runtime.web_context(), "user-content-manager",
+                                             m_content.get(), nullptr));
+    apply_webview_settings(m_webview, config);
+    gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_webview));
+    g_signal_connect(m_window, "destroy", G_CALLBACK(&NativeWindow::on_destroy), this);
+
+    webkit_web_view_load_uri(m_webview, start_url(config.url).c_str());
+    if (config.visible)
+        gtk_widget_show_all(GTK_WIDGET(m_window));
+}
+
+NativeWindow::~NativeWindow() {
+    if (m_window) {
+        g_signal_handlers_disconnect_by_data(m_window, this);
+        gtk_widget_destroy(GTK_WIDGET(m_window));
+    }
+}
+
+std::string NativeWindow::title() const {
+    char const* title = m_window ? gtk_window_get_title(m_window) : nullptr;
+    return title ? title : "";
+}
+
+void NativeWindow::on_destroy(GtkWidget*, gpointer self) {
+    auto* window = static_cast<NativeWindow*>(self);
+    window->m_window = nullptr;
+    window->m_webview = nullptr;
+    window->m_runtime.guarded([window] { window->m_runtime.window_destroyed(window); });
+}
+
+GtkRuntime::GtkRuntime(RuntimeOptions options)
+    : m_options(std::move(options)) {
+    // A persistent profile per application, so that a user stays signed in across runs.
+    auto data = profile_dir(g_get_user_data_dir(), m_options.identifier);
+    auto cache = profile_dir(g_get_user_cache_dir(), m_options.identifier);
+    GOwned<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+    m_context.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
+    auto cookies = (std::filesystem::path(data) / "cookies.sqlite").string();
+    webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(m_context.get()),
+                                                 cookies.c_str(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    register_local_scheme(*this);
+}
+
+GtkRuntime::~GtkRuntime() = default;
+
+std::expected<void, std::string> GtkRuntime::create_window(WindowConfig const& config,
+                                                           std::optional<Icon> icon) {
+    if (std::ranges::any_of(m_windows, [&](auto const& w) { return w->label() == config.label; }))
+        return std::unexpected("a window with the label `" + config.label + "` already exists");
+    m_windows.push_back(std::make_unique<NativeWindow>(*this, config, icon));
+    return {};
+}
+
+void GtkRuntime::window_destroyed(NativeWindow* window) {
+    auto it = std::ranges::find(m_windows, window, &std::unique_ptr<NativeWindow>::get);
+    if (it != m_windows.end())
+        m_windows.erase(it);
+    if (m_windows.empty()) {
+        m_handler->on_exit_requested();
+        gtk_main_quit();
+    }
+}
+
+void GtkRuntime::fail(std::exception_ptr failure) noexcept {
+    if (!m_failure)
+        m_failure = std::move(failure);
+    gtk_main_quit();
+}
+
+void GtkRuntime::run(RuntimeHandler& handler) {
+    m_handler = &handler;
+    g_idle_add_full(
+        G_PRIORITY_HIGH,
+        [](gpointer self) -> gboolean {
+            auto* runtime = static_cast<GtkRuntime*>(self);
+            runtime->guarded([runtime] { runtime->m_handler->on_ready(); });
+            return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+    gtk_main();
+    if (m_failure)
+        std::rethrow_exception(m_failure);
+    std::exit(0);
+}
+
+std::expected<std::unique_ptr<Runtime>, std::string> create_runtime(RuntimeOptions const& options) {
+    if (!options.any_thread && gettid() != getpid())
+        support::panic("the event loop must be created on the main thread");
+    if (!gtk_init_check(nullptr, nullptr))
+        return std::unexpected(std::string("failed to initialize GTK: cannot open the display"));
+    return std::make_unique<GtkRuntime>(options);
+}
+
+} // namespace shell::gtk
+
+namespace shell {
+
+Builder default_builder() { return Builder(&gtk::create_runtime); }
+
+} // namespace shell

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <expected>
+#include <string>
+
+namespace shell {
+
+class Window;
+
+/// Who made a script-bridge call, as the back end established it (never as the page claims).
+struct Caller {
+    std::string window_label;
+    std::string webview_label;
+    /// The calling document and each of its ancestors lie on the local origin.
+    bool local = false;
+};
+
+/// One script-bridge call.
+struct InvokeRequest {
+    std::string command;
+    nlohmann::json payload;
+    std::string invoke_key;
+    Caller caller;
+    Window* window = nullptr;
+};
+
+/// A command's answer: a JSON value, or an error text for the page.
+using InvokeResult = std::expected<nlohmann::json, std::string>;
+
+} // namespace shell

@@ -1,0 +1,73 @@
+#include "shell/local_origin.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace shell {
+
+namespace {
+
+struct MimeType {
+    std::string_view extension;
+    std::string_view type;
+};
+
+constexpr MimeType mime_types[] = {
+    {"css", "text/css"},
+    {"gif", "image/gif"},
+    {"htm", "text/html"},
+    {"html", "text/html"},
+    {"ico", "image/vnd.microsoft.icon"},
+    {"jpeg", "image/jpeg"},
+    {"jpg", "image/jpeg"},
+    {"js", "text/javascript"},
+    {"json", "application/json"},
+    {"mjs", "text/javascript"},
+    {"png", "image/png"},
+    {"svg", "image/svg+xml"},
+    {"txt", "text/plain"},
+    {"wasm", "application/wasm"},
+    {"webp", "image/webp"},
+    {"woff", "font/woff"},
+    {"woff2", "font/woff2"},
+};
+static_assert(std::ranges::is_sorted(mime_types, {}, &MimeType::extension));
+
+std::string with_one_leading_slash(std::string_view path) {
+    path.remove_prefix(std::min(path.find_first_not_of('/'), path.size()));
+    std::string normalised = "/";
+    normalised += path;
+    return normalised;
+}
+
+} // namespace
+
+std::string_view mime_type_for(std::string_view path) noexcept {
+    auto name = path.substr(path.find_last_of('/') + 1);
+    auto dot = name.find_last_of('.');
+    if (dot == std::string_view::npos)
+        return "application/octet-stream";
+    std::string extension(name.substr(dot + 1));
+    std::ranges::transform(extension, extension.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    });
+    auto it = std::ranges::lower_bound(mime_types, std::string_view(extension), {},
+                                       &MimeType::extension);
+    if (it == std::end(mime_types) || it->extension != extension)
+        return "application/octet-stream";
+    return it->type;
+}
+
+std::optional<LocalResponse> serve_local(Assets const& assets, std::string_view path) {
+    std::string const base(path);
+    std::array const candidates{base, base + ".html", base + "/index.html", std::string("index.html")};
+    for (auto const& candidate : candidates) {
+        auto normalised = with_one_leading_slash(candidate);
+        if (auto bytes = assets.get(normalised))
+            return LocalResponse{std::move(*bytes), mime_type_for(normalised)};
+    }
+    return std::nullopt;
+}
+
+} // namespace shell

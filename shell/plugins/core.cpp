@@ -1,0 +1,49 @@
+#include "shell/plugins/core.hpp"
+
+#include "shell/window.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace shell::plugins {
+
+namespace {
+
+InvokeResult window_title(App&, InvokeRequest const& request) {
+    if (!request.window)
+        return std::unexpected(std::string("no window holds the calling web view"));
+    return nlohmann::json(request.window->title());
+}
+
+constexpr Command window_commands[] = {
+    {"title", &window_title},
+};
+
+struct CoreTable {
+    std::string_view name;
+    std::span<Command const> commands;
+};
+
+constexpr CoreTable core_tables[] = {
+    {"path", {}},      {"event", {}},     {"window", window_commands}, {"webview", {}},
+    {"app", {}},       {"resources", {}}, {"image", {}},               {"menu", {}},
+};
+
+} // namespace
+
+std::optional<InvokeResult> CommandPlugin::invoke(App& app, std::string_view command,
+                                                  InvokeRequest const& request) {
+    auto it = std::ranges::find(m_commands, command, &Command::name);
+    if (it == m_commands.end())
+        return std::nullopt;
+    return it->run(app, request);
+}
+
+std::unique_ptr<Plugin> make_core_plugin(std::string_view name) {
+    auto it = std::ranges::find(core_tables, name, &CoreTable::name);
+    if (it == std::end(core_tables))
+        return nullptr;
+    return std::make_unique<CommandPlugin>(it->name, it->commands);
+}
+
+} // namespace shell::plugins

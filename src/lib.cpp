@@ -1,0 +1,39 @@
+#include "src/lib.hpp"
+
+#include "context/embedded_assets.hpp"
+#include "shell/app.hpp"
+#include "support/panic.hpp"
+#include "support/thread.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace tolvane {
+
+void run(ContextInputs const& inputs) {
+    auto builder = shell::default_builder();
+    support::ThreadOptions options{.name = "build-context", .stack_size = 0x800000};
+    EmbeddedAssets assets{
+        .assets = embedded_asset_table,
+        .global_hashes = embedded_global_hashes,
+        .page_hashes = embedded_page_hashes,
+    };
+    auto context_thread = support::spawn(std::move(options), [assets, &inputs] {
+        return build_context(assets, inputs);
+    });
+    if (!context_thread)
+        support::panic("unable to create thread with 8MiB stack: " + describe(context_thread.error()));
+    auto context = std::move(*context_thread).join();
+    if (!context) {
+        std::fputs("error: the generated application context panicked during its creation\n", stderr);
+        std::exit(101);
+    }
+    auto app = std::move(builder).build(std::move(*context));
+    if (!app)
+        support::panic("error while running the application: " + describe(app.error()));
+    std::move(*app).run([](shell::App&, shell::RunEvent const&) {});
+}
+
+void run() { run(shipped_inputs()); }
+
+} // namespace tolvane

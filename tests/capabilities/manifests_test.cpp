@@ -1,0 +1,374 @@
+#include "capabilities/manifests.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using shell::acl::Manifest;
+using shell::acl::ManifestMap;
+using shell::acl::Permission;
+
+ManifestMap const& manifests() {
+    static ManifestMap const built = tolvane::build_manifests();
+    return built;
+}
+
+Manifest const& manifest(std::string_view key) {
+    auto it = manifests().find(key);
+    if (it == manifests().end())
+        throw std::runtime_error("no manifest " + std::string(key));
+    return it->second;
+}
+
+std::vector<std::string> permission_keys(Manifest const& m) {
+    std::vector<std::string> keys;
+    for (auto const& [key, permission] : m.permissions)
+        keys.push_back(key);
+    return keys;
+}
+
+// The one command a permission allows or denies, whichever list holds it.
+std::string const& command_of(Permission const& permission) {
+    return permission.commands.allow.empty() ? permission.commands.deny.front()
+                                             : permission.commands.allow.front();
+}
+
+std::set<std::string> commands_of(Manifest const& m) {
+    std::set<std::string> commands;
+    for (auto const& [key, permission] : m.permissions)
+        commands.insert(command_of(permission));
+    return commands;
+}
+
+std::string hyphenated(std::string text) {
+    std::replace(text.begin(), text.end(), '_', '-');
+    return text;
+}
+
+TEST(ManifestMap, walks_the_eleven_keys_in_key_order) {
+    std::vector<std::string> keys;
+    for (auto const& [key, m] : manifests())
+        keys.push_back(key);
+    std::vector<std::string> const expected{
+        "core",           "core:app",  "core:event",   "core:image",  "core:menu", "core:path",
+        "core:resources", "core:tray", "core:webview", "core:window", "log"};
+    EXPECT_EQ(keys, expected);
+}
+
+struct ManifestRow {
+    std::string_view key;
+    std::size_t commands;
+    std::size_t permissions;
+    std::size_t default_entries;
+    std::string_view first_default;
+    std::string_view last_default;
+    std::string_view first_permission;
+    std::string_view last_permission;
+};
+
+constexpr ManifestRow manifest_rows[] = {
+    {"core", 0, 0, 9, "core:path:default", "core:tray:default", "", ""},
+    {"core:app", 15, 30, 8, "allow-version", "allow-supports-multiple-windows", "allow-app-hide",
+     "deny-version"},
+    {"core:event", 4, 8, 4, "allow-listen", "allow-emit-to", "allow-emit", "deny-unlisten"},
+    {"core:image", 5, 10, 5, "allow-new", "allow-size", "allow-from-bytes", "deny-size"},
+    {"core:menu", 22, 44, 22, "allow-new", "allow-set-icon", "allow-append", "deny-text"},
+    {"core:path", 8, 16, 8, "allow-resolve-directory", "allow-is-absolute", "allow-basename",
+     "deny-resolve-directory"},
+    {"core:resources", 1, 2, 1, "allow-close", "allow-close", "allow-close", "deny-close"},
+    {"core:tray", 12, 24, 12, "allow-new", "allow-set-show-menu-on-left-click", "allow-get-by-id",
+     "deny-set-visible"},
+    {"core:webview", 18, 36, 4, "allow-get-all-webviews", "allow-internal-toggle-devtools",
+     "allow-clear-all-browsing-data", "deny-webview-size"},
+    {"core:window", 78, 156, 28, "allow-get-all-windows", "allow-internal-toggle-maximize",
+     "allow-activity-name", "deny-unminimize"},
+    {"log", 1, 2, 1, "allow-log", "allow-log", "allow-log", "deny-log"},
+};
+
+TEST(ManifestMap, each_manifest_has_its_counts_and_ends) {
+    ASSERT_EQ(std::size(manifest_rows), manifests().size());
+    for (ManifestRow const& row : manifest_rows) {
+        SCOPED_TRACE(row.key);
+        Manifest const& m = manifest(row.key);
+        EXPECT_EQ(commands_of(m).size(), row.commands);
+        EXPECT_EQ(m.permissions.size(), row.permissions);
+        ASSERT_TRUE(m.default_permission.has_value());
+        auto const& entries = m.default_permission->permissions;
+        ASSERT_EQ(entries.size(), row.default_entries);
+        EXPECT_EQ(entries.front(), row.first_default);
+        EXPECT_EQ(entries.back(), row.last_default);
+        if (row.permissions != 0) {
+            EXPECT_EQ(m.permissions.begin()->first, row.first_permission);
+            EXPECT_EQ(m.permissions.rbegin()->first, row.last_permission);
+        }
+    }
+}
+
+TEST(ManifestMap, totals_are_164_commands_328_permissions_102_default_entries) {
+    std::size_t commands = 0, permissions = 0, default_entries = 0;
+    for (auto const& [key, m] : manifests()) {
+        commands += commands_of(m).size();
+        permissions += m.permissions.size();
+        default_entries += m.default_permission->permissions.size();
+    }
+    EXPECT_EQ(commands, 164u);
+    EXPECT_EQ(permissions, 328u);
+    EXPECT_EQ(default_entries, 102u);
+}
+
+// Pairs whose order rests on "-" sorting before letters, on a prefix sorting first, or on
+// "allow-" sorting before "deny-".
+struct Neighbours {
+    std::string_view key;
+    std::string_view before;
+    std::string_view after;
+};
+
+constexpr Neighbours neighbour_rows[] = {
+    {"core:app", "allow-remove-data-store", "allow-remove-listener"},
+    {"core:app", "allow-version", "deny-app-hide"},
+    {"core:event", "allow-emit", "allow-emit-to"},
+    {"core:menu", "allow-remove", "allow-remove-at"},
+    {"core:menu", "allow-set-as-window-menu", "allow-set-as-windows-menu-for-nsapp"},
+    {"core:menu", "allow-text", "deny-append"},
+    {"core:path", "allow-resolve", "allow-resolve-directory"},
+    {"core:resources", "allow-close", "deny-close"},
+    {"core:tray", "allow-set-visible", "deny-get-by-id"},
+    {"core:tray", "allow-set-temp-dir-path", "allow-set-title"},
+    {"core:tray", "allow-set-title", "allow-set-tooltip"},
+    {"core:webview", "allow-create-webview", "allow-create-webview-window"},
+    {"core:window", "allow-unminimize", "deny-activity-name"},
+    {"core:window", "allow-set-title", "allow-set-title-bar-style"},
+    {"core:window", "allow-set-size", "allow-set-size-constraints"},
+    {"core:window", "allow-set-always-on-bottom", "allow-set-always-on-top"},
+    {"log", "allow-log", "deny-log"},
+};
+
+TEST(ManifestMap, permission_maps_walk_neighbours_directly_one_after_the_other) {
+    for (Neighbours const& row : neighbour_rows) {
+        SCOPED_TRACE(std::string(row.key) + " " + std::string(row.before));
+        auto const& permissions = manifest(row.key).permissions;
+        auto it = permissions.find(row.before);
+        ASSERT_NE(it, permissions.end());
+        ++it;
+        ASSERT_NE(it, permissions.end());
+        EXPECT_EQ(it->first, row.after);
+    }
+}
+
+TEST(ManifestMap, permission_maps_walk_allow_then_deny_each_in_command_order) {
+    for (tolvane::capabilities::ManifestData const& data : tolvane::capabilities::manifest_table) {
+        SCOPED_TRACE(data.key);
+        std::vector<std::string> expected;
+        for (std::string_view prefix : {"allow-", "deny-"})
+            for (std::string_view command : data.commands)
+                expected.push_back(std::string(prefix) + hyphenated(std::string(command)));
+        EXPECT_EQ(permission_keys(manifest(data.key)), expected);
+    }
+}
+
+TEST(UmbrellaManifest, names_the_nine_core_default_sets_in_its_own_order) {
+    Manifest const& core = manifest("core");
+    EXPECT_TRUE(core.permissions.empty());
+    EXPECT_TRUE(core.permission_sets.empty());
+    EXPECT_FALSE(core.global_scope_schema.has_value());
+    ASSERT_TRUE(core.default_permission.has_value());
+    std::vector<std::string> const expected{
+        "core:path:default",      "core:event:default", "core:window:default",
+        "core:webview:default",   "core:app:default",   "core:image:default",
+        "core:resources:default", "core:menu:default",  "core:tray:default"};
+    EXPECT_EQ(core.default_permission->permissions, expected);
+}
+
+TEST(Permissions, each_is_filed_under_its_identifier_and_follows_the_naming_rule) {
+    for (auto const& [key, m] : manifests()) {
+        SCOPED_TRACE(key);
+        for (auto const& [identifier, permission] : m.permissions) {
+            SCOPED_TRACE(identifier);
+            EXPECT_EQ(permission.identifier, identifier);
+            bool const allows = !permission.commands.allow.empty();
+            auto const& holding = allows ? permission.commands.allow : permission.commands.deny;
+            auto const& empty = allows ? permission.commands.deny : permission.commands.allow;
+            ASSERT_EQ(holding.size(), 1u);
+            EXPECT_TRUE(empty.empty());
+            std::string const prefix = allows ? "allow-" : "deny-";
+            EXPECT_EQ(identifier, prefix + hyphenated(holding.front()));
+            EXPECT_EQ(holding.front().find('-'), std::string::npos);
+
+            EXPECT_FALSE(permission.description.has_value());
+            EXPECT_FALSE(permission.scope.allow.has_value());
+            EXPECT_FALSE(permission.scope.deny.has_value());
+            EXPECT_FALSE(permission.platforms.has_value());
+            EXPECT_FALSE(permission.version.has_value());
+        }
+    }
+}
+
+TEST(Permissions, every_command_of_a_manifest_has_one_allow_and_one_deny) {
+    for (tolvane::capabilities::ManifestData const& data : tolvane::capabilities::manifest_table) {
+        SCOPED_TRACE(data.key);
+        Manifest const& m = manifest(data.key);
+        EXPECT_EQ(commands_of(m),
+                  std::set<std::string>(data.commands.begin(), data.commands.end()));
+        for (std::string_view command : data.commands) {
+            SCOPED_TRACE(command);
+            auto allow = m.permissions.find("allow-" + hyphenated(std::string(command)));
+            auto deny = m.permissions.find("deny-" + hyphenated(std::string(command)));
+            ASSERT_NE(allow, m.permissions.end());
+            ASSERT_NE(deny, m.permissions.end());
+            EXPECT_EQ(allow->second.commands.allow, std::vector<std::string>{std::string(command)});
+            EXPECT_EQ(deny->second.commands.deny, std::vector<std::string>{std::string(command)});
+        }
+    }
+}
+
+TEST(DefaultSets, are_separate_fields_with_a_present_empty_description) {
+    for (auto const& [key, m] : manifests()) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(m.default_permission.has_value());
+        EXPECT_EQ(m.default_permission->identifier, "default");
+        EXPECT_TRUE(m.default_permission->description.empty());
+        EXPECT_TRUE(m.permission_sets.empty());
+        EXPECT_EQ(m.permission_sets.find("default"), m.permission_sets.end());
+        EXPECT_FALSE(m.global_scope_schema.has_value());
+    }
+}
+
+TEST(DefaultSets, name_allow_permissions_of_their_own_manifest_once_each) {
+    for (auto const& [key, m] : manifests()) {
+        if (key == "core")
+            continue;
+        SCOPED_TRACE(key);
+        auto const& entries = m.default_permission->permissions;
+        EXPECT_EQ(std::set<std::string>(entries.begin(), entries.end()).size(), entries.size());
+        for (std::string const& entry : entries) {
+            SCOPED_TRACE(entry);
+            auto it = m.permissions.find(entry);
+            ASSERT_NE(it, m.permissions.end());
+            EXPECT_EQ(it->second.commands.allow.size(), 1u);
+            EXPECT_TRUE(it->second.commands.deny.empty());
+        }
+    }
+}
+
+struct StoredPosition {
+    std::string_view key;
+    std::size_t index;
+    std::string_view entry;
+};
+
+// Places in the stored order that differ from the permission map's order.
+constexpr StoredPosition stored_positions[] = {
+    {"core:app", 2, "allow-shell-version"},
+    {"core:image", 0, "allow-new"},
+    {"core:image", 1, "allow-from-bytes"},
+    {"core:menu", 9, "allow-create-default"},
+    {"core:menu", 17, "allow-set-as-windows-menu-for-nsapp"},
+    {"core:menu", 18, "allow-set-as-help-menu-for-nsapp"},
+    {"core:tray", 0, "allow-new"},
+    {"core:tray", 1, "allow-get-by-id"},
+    {"core:tray", 5, "allow-set-tooltip"},
+    {"core:tray", 6, "allow-set-title"},
+    {"core:window", 15, "allow-is-visible"},
+    {"core:window", 16, "allow-is-enabled"},
+    {"core:window", 25, "allow-activity-name"},
+};
+
+TEST(DefaultSets, keep_their_own_stored_order) {
+    for (StoredPosition const& row : stored_positions) {
+        SCOPED_TRACE(std::string(row.key) + " " + std::string(row.entry));
+        auto const& entries = manifest(row.key).default_permission->permissions;
+        ASSERT_LT(row.index, entries.size());
+        EXPECT_EQ(entries[row.index], row.entry);
+    }
+}
+
+// Follows the umbrella's entries to the commands their default sets allow, by looking the
+// records up in the built map as the grant relies on.
+std::set<std::string> commands_reached_from_umbrella() {
+    std::set<std::string> reached;
+    for (std::string const& set_name : manifest("core").default_permission->permissions) {
+        std::string const key = set_name.substr(0, set_name.rfind(':'));
+        std::string const plugin = key.substr(key.find(':') + 1);
+        Manifest const& m = manifest(key);
+        for (std::string const& entry : m.default_permission->permissions)
+            reached.insert("plugin:" + plugin + "|" + m.permissions.at(entry).commands.allow.at(0));
+    }
+    return reached;
+}
+
+TEST(DefaultSets, umbrella_reaches_exactly_92_commands) {
+    std::set<std::string> const reached = commands_reached_from_umbrella();
+    EXPECT_EQ(reached.size(), 92u);
+    for (std::string_view command :
+         {"plugin:app|shell_version", "plugin:event|emit_to", "plugin:resources|close",
+          "plugin:tray|new", "plugin:image|new", "plugin:menu|new", "plugin:window|title",
+          "plugin:window|internal_toggle_maximize", "plugin:window|activity_name",
+          "plugin:webview|internal_toggle_devtools", "plugin:webview|webview_size"})
+        EXPECT_TRUE(reached.contains(std::string(command))) << command;
+    for (std::string_view command :
+         {"plugin:app|app_hide", "plugin:app|default_window_icon", "plugin:window|close",
+          "plugin:window|set_title", "plugin:window|toggle_maximize",
+          "plugin:window|set_badge_label", "plugin:webview|set_webview_size",
+          "plugin:webview|print", "plugin:log|log"})
+        EXPECT_FALSE(reached.contains(std::string(command))) << command;
+}
+
+struct SharedIdentifier {
+    std::string_view identifier;
+    std::string_view key;
+    std::string_view command;
+    bool in_default_set;
+};
+
+constexpr SharedIdentifier shared_identifiers[] = {
+    {"allow-new", "core:image", "new", true},
+    {"allow-new", "core:menu", "new", true},
+    {"allow-new", "core:tray", "new", true},
+    {"allow-set-icon", "core:menu", "set_icon", true},
+    {"allow-set-icon", "core:tray", "set_icon", true},
+    {"allow-set-icon", "core:window", "set_icon", false},
+    {"allow-close", "core:resources", "close", true},
+    {"allow-close", "core:window", "close", false},
+    {"allow-set-title", "core:tray", "set_title", true},
+    {"allow-set-title", "core:window", "set_title", false},
+};
+
+TEST(Permissions, shared_identifiers_are_records_of_each_manifest_of_its_own) {
+    std::set<Permission const*> records;
+    for (SharedIdentifier const& row : shared_identifiers) {
+        SCOPED_TRACE(std::string(row.key) + " " + std::string(row.identifier));
+        Manifest const& m = manifest(row.key);
+        auto it = m.permissions.find(row.identifier);
+        ASSERT_NE(it, m.permissions.end());
+        EXPECT_TRUE(records.insert(&it->second).second);
+        EXPECT_EQ(it->second.commands.allow, std::vector<std::string>{std::string(row.command)});
+        auto const& entries = m.default_permission->permissions;
+        bool const listed =
+            std::find(entries.begin(), entries.end(), row.identifier) != entries.end();
+        EXPECT_EQ(listed, row.in_default_set);
+    }
+}
+
+TEST(ManifestTable, describes_the_same_manifests_as_the_built_map) {
+    ASSERT_EQ(tolvane::capabilities::manifest_table.size(), manifests().size());
+    auto it = manifests().begin();
+    for (tolvane::capabilities::ManifestData const& data : tolvane::capabilities::manifest_table) {
+        SCOPED_TRACE(data.key);
+        EXPECT_EQ(it->first, data.key);
+        EXPECT_TRUE(std::equal(data.default_set.begin(), data.default_set.end(),
+                               it->second.default_permission->permissions.begin(),
+                               it->second.default_permission->permissions.end()));
+        ++it;
+    }
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+#include "process.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace testing_support {
+
+Process::Process(std::vector<std::string> argv, std::map<std::string, std::string> env) {
+    char path[] = "/tmp/tolvane-test-stderr-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0)
+        throw std::runtime_error("mkstemp failed");
+    m_stderr_path = path;
+
+    std::map<std::string, std::string> merged;
+    for (char** e = environ; *e; ++e) {
+        std::string entry(*e);
+        auto eq = entry.find('=');
+        merged[entry.substr(0, eq)] = eq == std::string::npos ? "" : entry.substr(eq + 1);
+    }
+    for (auto const& [name, value] : env) {
+        if (value.empty())
+            merged.erase(name);
+        else
+            merged[name] = value;
+    }
+    std::vector<std::string> env_strings;
+    for (auto const& [name, value] : merged)
+        env_strings.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& s : env_strings)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<char*> args;
+    for (auto& a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fd, STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    int rc = posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fd);
+    if (rc != 0)
+        throw std::runtime_error("cannot start " + argv[0]);
+}
+
+Process::~Process() {
+    if (!m_ended) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    unlink(m_stderr_path.c_str());
+}
+
+std::optional<Ended> Process::wait(std::chrono::milliseconds limit) {
+    wait_until(
+        [&] {
+            if (m_ended)
+                return true;
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) != m_pid)
+                return false;
+            if (WIFEXITED(status))
+                m_ended = Ended{WEXITSTATUS(status), std::nullopt};
+            else if (WIFSIGNALED(status))
+                m_ended = Ended{std::nullopt, WTERMSIG(status)};
+            return m_ended.has_value();
+        },
+        limit);
+    return m_ended;
+}
+
+bool Process::running() { return !wait(std::chrono::milliseconds(0)); }
+
+std::string Process::stderr_text() const {
+    std::ifstream in(m_stderr_path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace testing_support

@@ -1,0 +1,87 @@
+// How start-up fails: what the program writes on its error stream and how the process ends.
+
+#include "process.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <regex>
+
+using namespace std::chrono_literals;
+using testing_support::Process;
+
+namespace {
+
+constexpr auto exit_limit = 60s;
+
+// The program must not reach a display in these tests: if it gets that far, it fails otherwise.
+std::map<std::string, std::string> without_display(std::map<std::string, std::string> extra = {}) {
+    extra.emplace("DISPLAY", "");
+    extra.emplace("WAYLAND_DISPLAY", "");
+    return extra;
+}
+
+struct FaultyInput {
+    char const* name;
+    char const* flag;
+    char const* error; // the error's description, as a regular expression
+};
+
+constexpr FaultyInput faulty_inputs[] = {
+    {"window address", "--window-url=https://[::1/?app=1", "Invalid IPv6 address ‘\\[::1’ in URI"},
+    {"relative window address", "--window-url=/?app=1",
+     "URI is not absolute, and no base URI was provided"},
+    {"development address", "--dev-url=http://localhost:3000x/", "Could not parse port ‘3000x’ in URI"},
+    {"version", "--version=0.1", "unexpected end of input while parsing minor version number"},
+    {"version with leading zero", "--version=0.01.0", "invalid leading zero in minor version number"},
+};
+
+TEST(StartupFailure, a_failing_context_step_reports_the_panic_and_one_line_then_exits_101) {
+    for (auto const& row : faulty_inputs) {
+        SCOPED_TRACE(row.name);
+        Process program({TOLVANE_HARNESS, row.flag}, without_display());
+        auto ended = program.wait(exit_limit);
+        ASSERT_TRUE(ended.has_value());
+        EXPECT_EQ(ended->exit_code, 101);
+        auto text = program.stderr_text();
+        std::regex expected(std::string("thread 'build-context' panicked at src/lib\\.cpp:[0-9]+:[0-9]+:\n"
+                                        "called `Result::unwrap\\(\\)` on an `Err` value: ") +
+                            row.error +
+                            "\nerror: the generated application context panicked during its creation\n");
+        EXPECT_TRUE(std::regex_match(text, expected)) << text;
+    }
+}
+
+TEST(StartupFailure, a_context_thread_that_cannot_be_created_panics_on_the_main_thread) {
+    Process program({TOLVANE_BINARY}, without_display({{"LD_PRELOAD", FAIL_CONTEXT_THREAD_SHIM}}));
+    auto ended = program.wait(exit_limit);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(ended->exit_code, 101);
+    std::regex expected("thread 'main' panicked at src/lib\\.cpp:[0-9]+:[0-9]+:\n"
+                        "unable to create thread with 8MiB stack: Resource temporarily unavailable "
+                        "\\(os error 11\\)\n");
+    auto text = program.stderr_text();
+    EXPECT_TRUE(std::regex_match(text, expected)) << text;
+}
+
+TEST(StartupFailure, a_shell_that_cannot_be_built_reports_its_error_and_exits_101) {
+    Process program({TOLVANE_BINARY}, without_display());
+    auto ended = program.wait(exit_limit);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(ended->exit_code, 101);
+    std::regex expected("thread 'main' panicked at src/lib\\.cpp:[0-9]+:[0-9]+:\n"
+                        "error while running the application: failed to initialize GTK: "
+                        "cannot open the display\n");
+    auto text = program.stderr_text();
+    EXPECT_TRUE(std::regex_match(text, expected)) << text;
+}
+
+TEST(StartupFailure, a_failed_allocation_writes_one_line_and_aborts_without_unwinding) {
+    Process program({TOLVANE_HARNESS, "--allocate=1125899906842624"}, without_display());
+    auto ended = program.wait(exit_limit);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(ended->signal, SIGABRT);
+    EXPECT_EQ(program.stderr_text(), "memory allocation of 1125899906842624 bytes failed\n");
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+// The real program in a real X window: what a user sees when it starts and when it closes.
+
+#include "context/embedded_assets.hpp"
+#include "process.hpp"
+#include "xwindow.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+using namespace std::chrono_literals;
+using testing_support::Process;
+using testing_support::XDisplay;
+using testing_support::XWindowId;
+
+namespace {
+
+constexpr auto window_limit = 30s;
+
+// Web processes may not sandbox themselves inside a container run as root.
+std::map<std::string, std::string> test_environment(std::map<std::string, std::string> extra = {}) {
+    extra.emplace("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1");
+    extra.emplace("WEBKIT_DISABLE_COMPOSITING_MODE", "1");
+    return extra;
+}
+
+std::string environ_of(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class ProgramWindow : public ::testing::Test {
+protected:
+    XWindowId open(Process& program) {
+        std::optional<XWindowId> window;
+        bool shown = testing_support::wait_until(
+            [&] { return (window = x.find_window(program.pid())).has_value() || !program.running(); },
+            window_limit);
+        if (!shown || !window)
+            ADD_FAILURE() << "no window appeared; stderr:\n" << program.stderr_text();
+        return window.value_or(0);
+    }
+
+    void expect_main_window(XWindowId window) {
+        EXPECT_EQ(x.title(window), "Tolvane");
+        auto area = x.geometry(window);
+        EXPECT_EQ(area.width, 1280);
+        EXPECT_EQ(area.height, 800);
+        EXPECT_EQ(area.x, (x.screen_width() - 1280) / 2);
+        EXPECT_EQ(area.y, (x.screen_height() - 800) / 2);
+        auto hints = x.size_hints(window);
+        ASSERT_TRUE(hints.min.has_value());
+        EXPECT_EQ(*hints.min, std::make_pair(380, 600));
+        EXPECT_FALSE(hints.max.has_value());
+    }
+
+    void close_and_expect_exit_zero(Process& program, XWindowId window) {
+        x.request_close(window);
+        auto ended = program.wait(window_limit);
+        ASSERT_TRUE(ended.has_value()) << "the program did not end after its window closed";
+        EXPECT_EQ(ended->exit_code, 0) << program.stderr_text();
+    }
+
+    XDisplay x;
+};
+
+TEST_F(ProgramWindow, opens_centred_at_its_size_with_the_icon_and_exits_zero_on_close) {
+    Process program({TOLVANE_BINARY}, test_environment());
+    XWindowId window = open(program);
+    ASSERT_NE(window, 0u);
+    expect_main_window(window);
+
+    auto icon = x.icon(window, 32);
+    ASSERT_TRUE(icon.has_value()) << "no 32x32 _NET_WM_ICON";
+    EXPECT_TRUE(std::equal(icon->begin(), icon->end(), tolvane::window_icon_rgba.begin(),
+                           tolvane::window_icon_rgba.end()));
+
+    close_and_expect_exit_zero(program, window);
+}
+
+TEST_F(ProgramWindow, leaves_an_inherited_runtime_folder_and_ignores_extra_arguments) {
+    Process program({TOLVANE_BINARY, "--fullscreen", "--url=https://example.org/", "extra"},
+                    test_environment({{"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", "/inherited/runtime"}}));
+    XWindowId window = open(program);
+    ASSERT_NE(window, 0u);
+    expect_main_window(window);
+
+    auto environment = environ_of(program.pid());
+    EXPECT_NE(environment.find(std::string("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=/inherited/runtime") + '\0'),
+              std::string::npos);
+
+    close_and_expect_exit_zero(program, window);
+}
+
+struct PageFeatures {
+    bool dark_background = false;
+    bool orange_dot = false;
+    bool white_text = false;
+};
+
+PageFeatures look_at(XDisplay& x, XWindowId window) {
+    auto area = x.geometry(window);
+    auto pixels = x.pixels(window, {0, 0, area.width, area.height});
+    PageFeatures seen;
+    auto const& corner = pixels.front();
+    seen.dark_background = corner.r == 0x07 && corner.g == 0x07 && corner.b == 0x08;
+    for (auto const& p : pixels) {
+        // The dot pulses, so its colour is only near #FF4800 at the height of a beat.
+        seen.orange_dot |= p.r > 0xE0 && p.g > 0x30 && p.g < 0x60 && p.b < 0x20;
+        seen.white_text |= p.r > 0xF0 && p.g > 0xF0 && p.b > 0xF0;
+    }
+    return seen;
+}
+
+// Any path of the local origin shows the one built-in page: dark, with the orange dot and text.
+TEST_F(ProgramWindow, local_origin_renders_the_built_in_page_for_any_path) {
+    for (auto const* url : {"app://localhost/", "app://localhost/index.html",
+                            "app://localhost/no/such/page", "app://localhost/missing.css"}) {
+        SCOPED_TRACE(url);
+        Process program({TOLVANE_HARNESS, std::string("--window-url=") + url}, test_environment());
+        XWindowId window = open(program);
+        ASSERT_NE(window, 0u);
+        PageFeatures seen;
+        bool rendered = testing_support::wait_until(
+            [&] {
+                seen = look_at(x, window);
+                return seen.dark_background && seen.orange_dot && seen.white_text;
+            },
+            window_limit);
+        EXPECT_TRUE(rendered) << "background " << seen.dark_background << ", dot " << seen.orange_dot
+                              << ", text " << seen.white_text;
+        close_and_expect_exit_zero(program, window);
+    }
+}
+
+} // namespace

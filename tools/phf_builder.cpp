@@ -1,0 +1,113 @@
+#include "tools/phf_builder.hpp"
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+#include <set>
+
+#include "support/siphash.hpp"
+
+namespace tools {
+namespace {
+
+// Average number of keys per displacement pair.
+constexpr std::size_t lambda = 5;
+constexpr int max_attempts = 64;
+
+struct KeyHash {
+    std::uint32_t g, f1, f2;
+};
+
+KeyHash hash_key(std::uint64_t key, std::string_view path) {
+    auto const h = support::siphash13_128(0, key, path);
+    return {static_cast<std::uint32_t>(h.h1 >> 32), static_cast<std::uint32_t>(h.h1),
+            static_cast<std::uint32_t>(h.h2)};
+}
+
+std::uint32_t position(KeyHash const& h, support::Displacement d, std::uint32_t n) {
+    return (d.d2 + h.f1 * d.d1 + h.f2) % n;
+}
+
+// splitmix64: the next hash key to try after a failed construction.
+std::uint64_t next_key(std::uint64_t key) {
+    std::uint64_t z = key + 0x9e3779b97f4a7c15;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+    return z ^ (z >> 31);
+}
+
+std::optional<PhfLayout> try_key(std::uint64_t key, std::span<std::string_view const> keys) {
+    auto const n = static_cast<std::uint32_t>(keys.size());
+    std::size_t const bucket_count = (keys.size() + lambda - 1) / lambda;
+
+    std::vector<KeyHash> hashes;
+    hashes.reserve(keys.size());
+    for (auto k : keys)
+        hashes.push_back(hash_key(key, k));
+
+    std::vector<std::vector<std::size_t>> buckets(bucket_count);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        buckets[hashes[i].g % bucket_count].push_back(i);
+    std::vector<std::size_t> order(bucket_count);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    // Largest buckets first, while most positions are still free.
+    std::ranges::stable_sort(
+        order, [&](std::size_t a, std::size_t b) { return buckets[a].size() > buckets[b].size(); });
+
+    PhfLayout layout{key, std::vector<support::Displacement>(bucket_count),
+                     std::vector<std::size_t>(keys.size())};
+    std::vector<bool> taken(keys.size());
+    // Marks positions tried for the current pair; a generation number saves clearing it.
+    std::vector<std::uint64_t> tried(keys.size());
+    std::uint64_t generation = 0;
+
+    for (std::size_t b : order) {
+        auto const& members = buckets[b];
+        if (members.empty())
+            continue;
+        bool placed = false;
+        for (std::uint32_t d1 = 0; d1 < n && !placed; ++d1) {
+            for (std::uint32_t d2 = 0; d2 < n && !placed; ++d2) {
+                ++generation;
+                bool fits = true;
+                for (std::size_t i : members) {
+                    auto const p = position(hashes[i], {d1, d2}, n);
+                    if (taken[p] || tried[p] == generation) {
+                        fits = false;
+                        break;
+                    }
+                    tried[p] = generation;
+                }
+                if (!fits)
+                    continue;
+                for (std::size_t i : members) {
+                    auto const p = position(hashes[i], {d1, d2}, n);
+                    taken[p] = true;
+                    layout.slots[p] = i;
+                }
+                layout.displacements[b] = {d1, d2};
+                placed = true;
+            }
+        }
+        if (!placed)
+            return std::nullopt;
+    }
+    return layout;
+}
+
+} // namespace
+
+std::expected<PhfLayout, PhfBuildError> build_phf(std::span<std::string_view const> keys) {
+    if (std::set<std::string_view>(keys.begin(), keys.end()).size() != keys.size())
+        return std::unexpected(PhfBuildError{"duplicate key in perfect-hash table"});
+    if (keys.empty())
+        return PhfLayout{};
+    std::uint64_t key = first_hash_key;
+    for (int attempt = 0; attempt < max_attempts; ++attempt, key = next_key(key))
+        if (auto layout = try_key(key, keys))
+            return std::move(*layout);
+    return std::unexpected(
+        PhfBuildError{"no perfect-hash layout found for " + std::to_string(keys.size()) + " keys"});
+}
+
+} // namespace tools
