@@ -15,15 +15,21 @@ namespace shell {
 /// Where a window's web view goes first: an external address, or a page of the embedded assets.
 struct ExternalUrl {
     Url url;
+
+    friend bool operator==(ExternalUrl const&, ExternalUrl const&) = default;
 };
 struct AppPath {
     std::string path;
+
+    friend bool operator==(AppPath const&, AppPath const&) = default;
 };
 using WebviewUrl = std::variant<AppPath, ExternalUrl>;
 
 struct PreventOverflowMargin {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+
+    friend bool operator==(PreventOverflowMargin const&, PreventOverflowMargin const&) = default;
 };
 using PreventOverflow = std::variant<bool, PreventOverflowMargin>;
 
@@ -35,6 +41,8 @@ enum class ScrollBarStyle { Default, FluentOverlay };
 struct LogicalPosition {
     double x = 0;
     double y = 0;
+
+    friend bool operator==(LogicalPosition const&, LogicalPosition const&) = default;
 };
 
 struct Color {
@@ -42,6 +50,8 @@ struct Color {
     std::uint8_t green = 0;
     std::uint8_t blue = 0;
     std::uint8_t alpha = 0;
+
+    friend bool operator==(Color const&, Color const&) = default;
 };
 
 struct WindowEffects {
@@ -49,6 +59,8 @@ struct WindowEffects {
     std::optional<std::string> state;
     std::optional<double> radius;
     std::optional<Color> color;
+
+    friend bool operator==(WindowEffects const&, WindowEffects const&) = default;
 };
 
 /// One window of the window list. Every member holds the shell's default for a field left unset.
@@ -114,6 +126,8 @@ struct WindowConfig {
     std::optional<std::string> createdByActivityName;
     std::optional<std::string> requestedBySceneIdentifier;
     bool generalAutofillEnabled = true;
+
+    friend bool operator==(WindowConfig const&, WindowConfig const&) = default;
 };
 
 } // namespace shell

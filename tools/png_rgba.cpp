@@ -19,6 +19,31 @@ void on_png_error(png_structp png, png_const_charp message) {
 }
 void on_png_warning(png_structp, png_const_charp) {}
 
+enum class ReadOutcome { Ok, Failed, WrongSize, NotRgba8, Interlaced };
+
+// Everything between setjmp and a possible longjmp lives here, with no C++ object that has a
+// destructor or changes after setjmp, so the jump skips nothing and clobbers nothing.
+ReadOutcome read_rows(png_structp png, png_infop info, std::FILE* file, png_bytep* rows,
+                      std::uint32_t size) {
+    if (setjmp(png_jmpbuf(png)))
+        return ReadOutcome::Failed;
+    png_init_io(png, file);
+    png_read_info(png, info);
+    png_uint_32 width = 0, height = 0;
+    int bit_depth = 0, colour_type = 0, interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &bit_depth, &colour_type, &interlace, nullptr,
+                 nullptr);
+    if (width != size || height != size)
+        return ReadOutcome::WrongSize;
+    if (colour_type != PNG_COLOR_TYPE_RGB_ALPHA || bit_depth != 8)
+        return ReadOutcome::NotRgba8;
+    if (interlace != PNG_INTERLACE_NONE)
+        return ReadOutcome::Interlaced;
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    return ReadOutcome::Ok;
+}
+
 } // namespace
 
 std::expected<std::vector<std::uint8_t>, PngError> read_rgba_png(std::filesystem::path const& path,
@@ -37,37 +62,27 @@ std::expected<std::vector<std::uint8_t>, PngError> read_rgba_png(std::filesystem
         return std::unexpected(PngError{"cannot allocate a PNG reader for " + name});
     }
 
-    // A longjmp back to the setjmp below must skip no destructor, so every object with one
-    // exists before it.
     std::vector<std::uint8_t> pixels(std::size_t{size} * size * 4);
     std::vector<png_bytep> rows(size);
     for (std::uint32_t y = 0; y < size; ++y)
         rows[y] = pixels.data() + std::size_t{y} * size * 4;
-    std::string problem;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return std::unexpected(PngError{"cannot read " + name + ": " + png_message});
-    }
-    png_init_io(png, file.get());
-    png_read_info(png, info);
-    png_uint_32 width = 0, height = 0;
-    int bit_depth = 0, colour_type = 0, interlace = 0;
-    png_get_IHDR(png, info, &width, &height, &bit_depth, &colour_type, &interlace, nullptr,
-                 nullptr);
-    if (width != size || height != size)
-        problem = "is " + std::to_string(width) + "x" + std::to_string(height) + ", expected " +
-                  std::to_string(size) + "x" + std::to_string(size);
-    else if (colour_type != PNG_COLOR_TYPE_RGB_ALPHA || bit_depth != 8)
-        problem = "is not 8-bit RGBA";
-    else if (interlace != PNG_INTERLACE_NONE)
-        problem = "is interlaced";
-    if (problem.empty()) {
-        png_read_image(png, rows.data());
-        png_read_end(png, nullptr);
-    }
+    auto outcome = read_rows(png, info, file.get(), rows.data(), size);
+    png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
     png_destroy_read_struct(&png, &info, nullptr);
-    if (!problem.empty())
-        return std::unexpected(PngError{name + " " + problem});
+    switch (outcome) {
+    case ReadOutcome::Ok:
+        break;
+    case ReadOutcome::Failed:
+        return std::unexpected(PngError{"cannot read " + name + ": " + png_message});
+    case ReadOutcome::WrongSize:
+        return std::unexpected(PngError{name + " is " + std::to_string(width) + "x" +
+                                        std::to_string(height) + ", expected " +
+                                        std::to_string(size) + "x" + std::to_string(size)});
+    case ReadOutcome::NotRgba8:
+        return std::unexpected(PngError{name + " is not 8-bit RGBA"});
+    case ReadOutcome::Interlaced:
+        return std::unexpected(PngError{name + " is interlaced"});
+    }
     return pixels;
 }
 

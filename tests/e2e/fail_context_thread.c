@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <pthread.h>
+#include <string.h>
 
 int pthread_create(pthread_t* thread, pthread_attr_t const* attributes, void* (*start)(void*),
                    void* argument) {
@@ -12,6 +13,9 @@ int pthread_create(pthread_t* thread, pthread_attr_t const* attributes, void* (*
         stack_size == 0x800000)
         return EAGAIN;
     typedef int (*create_fn)(pthread_t*, pthread_attr_t const*, void* (*)(void*), void*);
-    create_fn real = (create_fn)dlsym(RTLD_NEXT, "pthread_create");
+    create_fn real;
+    void* symbol = dlsym(RTLD_NEXT, "pthread_create");
+    memcpy(&real, &symbol, sizeof real); // POSIX: dlsym's object pointer is the function's
+
     return real(thread, attributes, start, argument);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <regex>
 
 using namespace std::chrono_literals;
@@ -15,10 +16,28 @@ namespace {
 constexpr auto exit_limit = 60s;
 
 // The program must not reach a display in these tests: if it gets that far, it fails otherwise.
+// In a sanitizer build the allocator must hand failures to the program's own handler, and the
+// preloaded shim may come before the sanitizer's runtime; other builds ignore the setting.
 std::map<std::string, std::string> without_display(std::map<std::string, std::string> extra = {}) {
     extra.emplace("DISPLAY", "");
     extra.emplace("WAYLAND_DISPLAY", "");
+    char const* asan = std::getenv("ASAN_OPTIONS");
+    extra.emplace("ASAN_OPTIONS", std::string(asan ? asan : "") +
+                                      ":allocator_may_return_null=1:verify_asan_link_order=0");
     return extra;
+}
+
+// A sanitizer's own notes ("==pid==WARNING: ...") are not the program's output.
+std::string without_sanitizer_lines(std::string const& text) {
+    std::string kept;
+    for (std::size_t start = 0; start < text.size();) {
+        auto end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        if (text.compare(start, 2, "==") != 0)
+            kept.append(text, start, end - start);
+        start = end;
+    }
+    return kept;
 }
 
 struct FaultyInput {
@@ -81,7 +100,8 @@ TEST(StartupFailure, a_failed_allocation_writes_one_line_and_aborts_without_unwi
     auto ended = program.wait(exit_limit);
     ASSERT_TRUE(ended.has_value());
     EXPECT_EQ(ended->signal, SIGABRT);
-    EXPECT_EQ(program.stderr_text(), "memory allocation of 1125899906842624 bytes failed\n");
+    EXPECT_EQ(without_sanitizer_lines(program.stderr_text()),
+              "memory allocation of 1125899906842624 bytes failed\n");
 }
 
 } // namespace

@@ -46,7 +46,8 @@ TEST(BundleIcons, ico_holds_the_six_png_images_in_order) {
 }
 
 TEST(BundleIcons, ico_32_pixel_image_has_the_pixels_of_32x32_png) {
-    auto entries = parse_ico(icon_file("icon.ico"));
+    auto const file = icon_file("icon.ico"); // the entries' images point into it
+    auto entries = parse_ico(file);
     ASSERT_TRUE(entries) << entries.error();
     ASSERT_FALSE(entries->empty());
     ASSERT_EQ(entries->front().width, 32);
