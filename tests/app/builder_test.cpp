@@ -1,0 +1,171 @@
+// The shell's build and run steps over a recording back end: plug-ins, windows, asset set-up.
+
+#include "shell/app.hpp"
+#include "support/panic.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+class RecordingAssets final : public shell::Assets {
+public:
+    explicit RecordingAssets(Log& log)
+        : m_log(log) {}
+    void setup(shell::App&) override { m_log.push_back("assets setup"); }
+    std::optional<std::vector<std::uint8_t>> get(std::string_view) const override { return {}; }
+    std::vector<std::pair<std::string_view, std::span<std::uint8_t const>>> list() const override {
+        return {};
+    }
+    std::vector<shell::CspHash> csp_hashes(std::string_view) const override { return {}; }
+
+private:
+    Log& m_log;
+};
+
+struct LoopEnded {};
+
+class RecordingRuntime final : public shell::Runtime {
+public:
+    RecordingRuntime(Log& log, std::string failing_label)
+        : m_log(log)
+        , m_failing_label(std::move(failing_label)) {}
+    std::expected<void, std::string> create_window(shell::WindowConfig const& config,
+                                                   std::optional<shell::Icon>) override {
+        if (config.label == m_failing_label)
+            return std::unexpected(std::string("no room for ") + config.label);
+        m_log.push_back("window " + config.label);
+        return {};
+    }
+    [[noreturn]] void run(shell::RuntimeHandler& handler) override {
+        handler.on_ready();
+        throw LoopEnded{};
+    }
+
+private:
+    Log& m_log;
+    std::string m_failing_label;
+};
+
+shell::Context context_with(Log& log, std::vector<std::pair<std::string, bool>> windows) {
+    shell::Context context{.config = {},
+                           .package_info = {},
+                           .default_window_icon = std::nullopt,
+                           .runtime_authority = shell::acl::RuntimeAuthority({}, {}),
+                           .assets = std::make_unique<RecordingAssets>(log)};
+    for (auto& [label, create] : windows) {
+        shell::WindowConfig window;
+        window.label = label;
+        window.create = create;
+        context.config.app.windows.push_back(std::move(window));
+    }
+    return context;
+}
+
+shell::Builder recording_builder(Log& log, std::string failing_label = {}) {
+    return shell::Builder([&log, failing_label](shell::RuntimeOptions const&) {
+        return std::expected<std::unique_ptr<shell::Runtime>, std::string>(
+            std::make_unique<RecordingRuntime>(log, failing_label));
+    });
+}
+
+TEST(Builder, registers_the_core_plugins_in_order_then_the_channel_plugin) {
+    Log log;
+    auto app = recording_builder(log).build(context_with(log, {}));
+    ASSERT_TRUE(app.has_value()) << app.error().message;
+    std::vector<std::string> names;
+    auto lock = app->plugins().lock();
+    for (auto const& plugin : app->plugins().plugins(lock))
+        names.emplace_back(plugin->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"path", "event", "window", "webview", "app",
+                                               "resources", "image", "menu", "channel"}));
+}
+
+TEST(Builder, records_the_command_line_and_a_fresh_invoke_key) {
+    Log log;
+    auto first = recording_builder(log).build(context_with(log, {}));
+    auto second = recording_builder(log).build(context_with(log, {}));
+    ASSERT_TRUE(first && second);
+    ASSERT_FALSE(first->environment().args.empty());
+    EXPECT_TRUE(first->environment().args[0].ends_with("app_tests"));
+    EXPECT_EQ(first->invoke_key().size(), 32u);
+    EXPECT_NE(first->invoke_key(), second->invoke_key());
+}
+
+TEST(Builder, a_runtime_that_cannot_start_is_a_build_error) {
+    Log log;
+    auto app = shell::Builder([](shell::RuntimeOptions const&) {
+                   return std::expected<std::unique_ptr<shell::Runtime>, std::string>(
+                       std::unexpected(std::string("no display")));
+               }).build(context_with(log, {}));
+    ASSERT_FALSE(app.has_value());
+    EXPECT_EQ(app.error().message, "no display");
+}
+
+TEST(Run, creates_the_windows_marked_create_in_list_order_then_sets_up_the_assets) {
+    Log log;
+    auto app = recording_builder(log).build(
+        context_with(log, {{"main", true}, {"hidden", false}, {"second", true}}));
+    ASSERT_TRUE(app.has_value());
+    int events = 0;
+    EXPECT_THROW(std::move(*app).run([&](shell::App&, shell::RunEvent const&) { ++events; }),
+                 LoopEnded);
+    EXPECT_EQ(log, (Log{"window main", "window second", "assets setup"}));
+    EXPECT_EQ(events, 1);
+}
+
+TEST(Run, a_window_that_cannot_be_created_panics) {
+    Log log;
+    auto app = recording_builder(log, "second")
+                   .build(context_with(log, {{"main", true}, {"second", true}}));
+    ASSERT_TRUE(app.has_value());
+    ::testing::internal::CaptureStderr();
+    try {
+        std::move(*app).run([](shell::App&, shell::RunEvent const&) {});
+        ADD_FAILURE() << "no panic";
+    } catch (support::Panic const& panic) {
+        EXPECT_EQ(panic.message, "Failed to setup app: no room for second");
+    }
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, (Log{"window main"}));
+}
+
+// Only the fixed-runtime mode points the system web view at a folder beside the executable.
+TEST(WebviewRuntimeLocation, is_set_only_for_a_fixed_runtime_with_a_known_resource_directory) {
+    constexpr char const* variable = "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER";
+    struct Row {
+        char const* name;
+        shell::WebviewInstallMode mode;
+        std::optional<std::filesystem::path> resource_dir;
+        char const* expected;
+    };
+    Row const rows[] = {
+        {"fixed runtime", shell::FixedRuntime{"runtime/webview"}, "/opt/app", "/opt/app/runtime/webview"},
+        {"fixed runtime, unknown resource directory", shell::FixedRuntime{"runtime"}, std::nullopt,
+         "inherited"},
+        {"download bootstrapper", shell::DownloadBootstrapper{}, "/opt/app", "inherited"},
+        {"embedded bootstrapper", shell::EmbedBootstrapper{}, "/opt/app", "inherited"},
+        {"offline installer", shell::OfflineInstaller{}, "/opt/app", "inherited"},
+        {"skip", shell::SkipInstall{}, "/opt/app", "inherited"},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        setenv(variable, "inherited", 1);
+        shell::apply_webview_runtime_location(row.mode, row.resource_dir);
+        EXPECT_STREQ(std::getenv(variable), row.expected);
+    }
+    unsetenv(variable);
+}
+
+TEST(WebviewRuntimeLocation, resource_directory_is_the_executables_folder) {
+    auto dir = shell::resource_dir();
+    ASSERT_TRUE(dir.has_value());
+    EXPECT_TRUE(std::filesystem::exists(*dir / "app_tests"));
+}
+
+} // namespace

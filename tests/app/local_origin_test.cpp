@@ -1,0 +1,88 @@
+// What the local origin answers for a request path, through the assets' exact lookup.
+
+#include "shell/local_origin.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+class MapAssets final : public shell::Assets {
+public:
+    using Files = std::map<std::string, std::string, std::less<>>;
+    explicit MapAssets(Files files)
+        : m_files(std::move(files)) {}
+    void setup(shell::App&) override {}
+    std::optional<std::vector<std::uint8_t>> get(std::string_view path) const override {
+        asked.emplace_back(path);
+        auto it = m_files.find(path);
+        if (it == m_files.end())
+            return std::nullopt;
+        return std::vector<std::uint8_t>(it->second.begin(), it->second.end());
+    }
+    std::vector<std::pair<std::string_view, std::span<std::uint8_t const>>> list() const override {
+        return {};
+    }
+    std::vector<shell::CspHash> csp_hashes(std::string_view) const override { return {}; }
+
+    mutable std::vector<std::string> asked;
+
+private:
+    Files m_files;
+};
+
+struct Row {
+    char const* path;
+    char const* body; // null: nothing is served
+    char const* mime;
+    std::vector<std::string> asked;
+};
+
+TEST(LocalOrigin, tries_the_path_then_html_then_index_then_the_root_index) {
+    Row const rows[] = {
+        {"/index.html", "root", "text/html", {"/index.html"}},
+        {"/", "root", "text/html", {"/", "/.html", "/index.html"}},
+        {"", "root", "text/html", {"/", "/.html", "/index.html"}},
+        {"/about", "about", "text/html", {"/about", "/about.html"}},
+        {"/docs", "docs", "text/html", {"/docs", "/docs.html", "/docs/index.html"}},
+        {"/style.css", "body{}", "text/css", {"/style.css"}},
+        {"//style.css", "body{}", "text/css", {"/style.css"}},
+        {"/no/such/page", "root", "text/html",
+         {"/no/such/page", "/no/such/page.html", "/no/such/page/index.html", "/index.html"}},
+        {"/INDEX.HTML", "root", "text/html",
+         {"/INDEX.HTML", "/INDEX.HTML.html", "/INDEX.HTML/index.html", "/index.html"}},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.path);
+        MapAssets assets(MapAssets::Files{{"/index.html", "root"},
+                          {"/about.html", "about"},
+                          {"/docs/index.html", "docs"},
+                          {"/style.css", "body{}"}});
+        auto response = shell::serve_local(assets, row.path);
+        ASSERT_TRUE(response.has_value());
+        EXPECT_EQ(std::string(response->body.begin(), response->body.end()), row.body);
+        EXPECT_EQ(response->mime_type, row.mime);
+        EXPECT_EQ(assets.asked, row.asked);
+    }
+}
+
+TEST(LocalOrigin, answers_nothing_when_no_form_of_the_path_is_stored) {
+    MapAssets assets(MapAssets::Files{{"/about.html", "about"}});
+    EXPECT_FALSE(shell::serve_local(assets, "/missing").has_value());
+    EXPECT_EQ(assets.asked, (std::vector<std::string>{"/missing", "/missing.html",
+                                                      "/missing/index.html", "/index.html"}));
+}
+
+TEST(LocalOrigin, content_type_follows_the_extension) {
+    std::pair<char const*, char const*> const rows[] = {
+        {"/index.html", "text/html"},  {"/a/app.JS", "text/javascript"},
+        {"/img/logo.png", "image/png"}, {"/data.json", "application/json"},
+        {"/font.woff2", "font/woff2"}, {"/README", "application/octet-stream"},
+        {"/dir.d/file", "application/octet-stream"}, {"/x.unknown", "application/octet-stream"},
+    };
+    for (auto const& [path, mime] : rows)
+        EXPECT_EQ(shell::mime_type_for(path), mime) << path;
+}
+
+} // namespace
