@@ -1,0 +1,30 @@
+// The GTK runtime refuses to start its event loop off the main thread.
+
+#include "shell/app.hpp"
+#include "support/thread.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(GtkRuntime, refuses_to_be_created_anywhere_but_the_main_thread) {
+    ::testing::internal::CaptureStderr();
+    auto handle = support::spawn({.name = "not-main", .stack_size = 0x100000}, [] {
+        shell::Context context{.config = {},
+                               .package_info = {},
+                               .default_window_icon = std::nullopt,
+                               .runtime_authority = shell::acl::RuntimeAuthority({}, {}),
+                               .assets = nullptr};
+        return shell::default_builder().build(std::move(context)).has_value();
+    });
+    ASSERT_TRUE(handle.has_value());
+    auto outcome = std::move(*handle).join();
+    auto report = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(outcome.has_value()) << "the build step went on off the main thread";
+    EXPECT_NE(report.find("thread 'not-main' panicked at shell/gtk/runtime.cpp:"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("\nthe event loop must be created on the main thread\n"), std::string::npos)
+        << report;
+}
+
+} // namespace
