@@ -71,28 +71,31 @@ TEST(StartupFailure, a_failing_context_step_reports_the_panic_and_one_line_then_
     }
 }
 
-TEST(StartupFailure, a_context_thread_that_cannot_be_created_panics_on_the_main_thread) {
-    Process program({TOLVANE_BINARY}, without_display({{"LD_PRELOAD", FAIL_CONTEXT_THREAD_SHIM}}));
-    auto ended = program.wait(exit_limit);
-    ASSERT_TRUE(ended.has_value());
-    EXPECT_EQ(ended->exit_code, 101);
-    std::regex expected("thread 'main' panicked at src/lib\\.cpp:[0-9]+:[0-9]+:\n"
-                        "unable to create thread with 8MiB stack: Resource temporarily unavailable "
-                        "\\(os error 11\\)\n");
-    auto text = program.stderr_text();
-    EXPECT_TRUE(std::regex_match(text, expected)) << text;
-}
-
-TEST(StartupFailure, a_shell_that_cannot_be_built_reports_its_error_and_exits_101) {
-    Process program({TOLVANE_BINARY}, without_display());
-    auto ended = program.wait(exit_limit);
-    ASSERT_TRUE(ended.has_value());
-    EXPECT_EQ(ended->exit_code, 101);
-    std::regex expected("thread 'main' panicked at src/lib\\.cpp:[0-9]+:[0-9]+:\n"
-                        "error while running the application: failed to initialize GTK: "
-                        "cannot open the display\n");
-    auto text = program.stderr_text();
-    EXPECT_TRUE(std::regex_match(text, expected)) << text;
+// Failures on the main thread panic there; the panic reaches the process entry as exit code 101.
+TEST(StartupFailure, main_thread_failures_panic_once_and_exit_101) {
+    struct Row {
+        char const* name;
+        std::map<std::string, std::string> env;
+        char const* message;
+    };
+    Row const rows[] = {
+        {"the context thread cannot be created",
+         {{"LD_PRELOAD", FAIL_CONTEXT_THREAD_SHIM}},
+         "unable to create thread with 8MiB stack: Resource temporarily unavailable \\(os error 11\\)"},
+        {"the shell cannot be built", {},
+         "error while running the application: failed to initialize GTK: cannot open the display"},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        Process program({TOLVANE_BINARY}, without_display(row.env));
+        auto ended = program.wait(exit_limit);
+        ASSERT_TRUE(ended.has_value());
+        EXPECT_EQ(ended->exit_code, 101);
+        std::regex expected(std::string("thread 'main' panicked at src/lib\\.cpp:[0-9]+:[0-9]+:\n") +
+                            row.message + "\n");
+        auto text = program.stderr_text();
+        EXPECT_TRUE(std::regex_match(text, expected)) << text;
+    }
 }
 
 TEST(StartupFailure, a_failed_allocation_writes_one_line_and_aborts_without_unwinding) {
