@@ -1,11 +1,14 @@
 // The real program in a real X window: what a user sees when it starts and when it closes.
 
 #include "context/embedded_assets.hpp"
+#include "http_server.hpp"
 #include "process.hpp"
 #include "xwindow.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -133,6 +136,40 @@ TEST_F(ProgramWindow, local_origin_renders_the_built_in_page_for_any_path) {
                               << ", text " << seen.white_text;
         close_and_expect_exit_zero(program, window);
     }
+}
+
+// The web view's profile lives in the user's data and cache folders, named after the
+// application's identifier, so a session cookie of the hosted app outlives the process.
+TEST_F(ProgramWindow, keeps_the_web_profile_across_runs) {
+    testing_support::HttpServer site([](testing_support::HttpRequest const& request) {
+        testing_support::HttpResponse response{{}, "<!doctype html><title>site</title>signed in"};
+        if (request.path == "/sign-in")
+            response.headers.push_back("Set-Cookie: session=kept-across-runs; Max-Age=86400; Path=/");
+        return response;
+    });
+    auto home = std::filesystem::temp_directory_path() /
+                ("tolvane-profile-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(home);
+    auto profile_env = test_environment({{"XDG_DATA_HOME", (home / "data").string()},
+                                         {"XDG_CACHE_HOME", (home / "cache").string()}});
+
+    for (auto const* path : {"/sign-in", "/again"}) {
+        SCOPED_TRACE(path);
+        auto before = site.requests().size();
+        Process program({TOLVANE_HARNESS, "--window-url=" + site.url(path)}, profile_env);
+        XWindowId window = open(program);
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(testing_support::wait_until([&] { return site.requests().size() > before; },
+                                                window_limit));
+        close_and_expect_exit_zero(program, window);
+    }
+    auto requests = site.requests();
+    auto again = std::ranges::find(requests, std::string("/again"), &testing_support::HttpRequest::path);
+    ASSERT_NE(again, requests.end());
+    EXPECT_EQ(again->header("Cookie"), "session=kept-across-runs");
+    EXPECT_TRUE(std::filesystem::is_directory(home / "data" / "com.tolvane.app"));
+    EXPECT_TRUE(std::filesystem::is_directory(home / "cache" / "com.tolvane.app"));
+    std::filesystem::remove_all(home);
 }
 
 } // namespace
