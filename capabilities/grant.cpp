@@ -1,12 +1,157 @@
 #include "capabilities/grant.hpp"
 
+#include "support/glob.hpp"
+#include "support/panic.hpp"
+
+#include <array>
+#include <span>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace tolvane {
 
-shell::acl::RuntimeAuthority build_authority(shell::acl::ManifestMap manifests, std::string_view,
-                                             std::source_location) {
-    return shell::acl::RuntimeAuthority(std::move(manifests), shell::acl::Resolved{});
+namespace {
+
+// The commands of the core plug-ins' default sets, in ascending byte order: the order in which
+// they are inserted and in which the map walks them.
+constexpr std::array<std::string_view, 92> granted_commands{
+    // app (8)
+    "plugin:app|bundle_type",
+    "plugin:app|identifier",
+    "plugin:app|name",
+    "plugin:app|register_listener",
+    "plugin:app|remove_listener",
+    "plugin:app|shell_version",
+    "plugin:app|supports_multiple_windows",
+    "plugin:app|version",
+    // event (4)
+    "plugin:event|emit",
+    "plugin:event|emit_to",
+    "plugin:event|listen",
+    "plugin:event|unlisten",
+    // image (5)
+    "plugin:image|from_bytes",
+    "plugin:image|from_path",
+    "plugin:image|new",
+    "plugin:image|rgba",
+    "plugin:image|size",
+    // menu (22)
+    "plugin:menu|append",
+    "plugin:menu|create_default",
+    "plugin:menu|get",
+    "plugin:menu|insert",
+    "plugin:menu|is_checked",
+    "plugin:menu|is_enabled",
+    "plugin:menu|items",
+    "plugin:menu|new",
+    "plugin:menu|popup",
+    "plugin:menu|prepend",
+    "plugin:menu|remove",
+    "plugin:menu|remove_at",
+    "plugin:menu|set_accelerator",
+    "plugin:menu|set_as_app_menu",
+    "plugin:menu|set_as_help_menu_for_nsapp",
+    "plugin:menu|set_as_window_menu",
+    "plugin:menu|set_as_windows_menu_for_nsapp",
+    "plugin:menu|set_checked",
+    "plugin:menu|set_enabled",
+    "plugin:menu|set_icon",
+    "plugin:menu|set_text",
+    "plugin:menu|text",
+    // path (8)
+    "plugin:path|basename",
+    "plugin:path|dirname",
+    "plugin:path|extname",
+    "plugin:path|is_absolute",
+    "plugin:path|join",
+    "plugin:path|normalize",
+    "plugin:path|resolve",
+    "plugin:path|resolve_directory",
+    // resources (1)
+    "plugin:resources|close",
+    // tray (12)
+    "plugin:tray|get_by_id",
+    "plugin:tray|new",
+    "plugin:tray|remove_by_id",
+    "plugin:tray|set_icon",
+    "plugin:tray|set_icon_as_template",
+    "plugin:tray|set_icon_with_as_template",
+    "plugin:tray|set_menu",
+    "plugin:tray|set_show_menu_on_left_click",
+    "plugin:tray|set_temp_dir_path",
+    "plugin:tray|set_title",
+    "plugin:tray|set_tooltip",
+    "plugin:tray|set_visible",
+    // webview (4)
+    "plugin:webview|get_all_webviews",
+    "plugin:webview|internal_toggle_devtools",
+    "plugin:webview|webview_position",
+    "plugin:webview|webview_size",
+    // window (28)
+    "plugin:window|activity_name",
+    "plugin:window|available_monitors",
+    "plugin:window|current_monitor",
+    "plugin:window|cursor_position",
+    "plugin:window|get_all_windows",
+    "plugin:window|inner_position",
+    "plugin:window|inner_size",
+    "plugin:window|internal_toggle_maximize",
+    "plugin:window|is_always_on_top",
+    "plugin:window|is_closable",
+    "plugin:window|is_decorated",
+    "plugin:window|is_enabled",
+    "plugin:window|is_focused",
+    "plugin:window|is_fullscreen",
+    "plugin:window|is_maximizable",
+    "plugin:window|is_maximized",
+    "plugin:window|is_minimizable",
+    "plugin:window|is_minimized",
+    "plugin:window|is_resizable",
+    "plugin:window|is_visible",
+    "plugin:window|monitor_from_point",
+    "plugin:window|outer_position",
+    "plugin:window|outer_size",
+    "plugin:window|primary_monitor",
+    "plugin:window|scale_factor",
+    "plugin:window|scene_identifier",
+    "plugin:window|theme",
+    "plugin:window|title",
+};
+
+constexpr bool sorted_and_unique(std::span<std::string_view const> texts) {
+    for (std::size_t i = 1; i < texts.size(); ++i)
+        if (!(texts[i - 1] < texts[i]))
+            return false;
+    return true;
+}
+static_assert(sorted_and_unique(granted_commands));
+
+} // namespace
+
+shell::acl::RuntimeAuthority build_authority(shell::acl::ManifestMap manifests,
+                                             std::string_view window_pattern,
+                                             std::source_location where) {
+    using namespace shell::acl;
+    OrderedMap<std::vector<ResolvedCommand>> allowed;
+    for (std::string_view command : granted_commands) {
+        ResolvedCommand entry{
+            .context = LocalContext{}, .windows = {}, .webviews = {}, .scope_id = {}};
+        entry.windows.push_back(
+            support::unwrap(support::GlobPattern::compile(window_pattern), where));
+        std::vector<ResolvedCommand> entries;
+        entries.push_back(std::move(entry));
+        // The keys are distinct, so no earlier list comes back.
+        insert(allowed, std::string(command), std::move(entries));
+    }
+    Resolved resolved{
+        .allowed_commands = std::move(allowed),
+        .denied_commands = {},
+        .command_scope = {},
+        .global_scope = {},
+        .has_app_acl = false,
+    };
+    return RuntimeAuthority(std::move(manifests), std::move(resolved));
 }
 
 } // namespace tolvane

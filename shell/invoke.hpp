@@ -15,6 +15,8 @@ struct Caller {
     std::string webview_label;
     /// The calling document and each of its ancestors lie on the local origin.
     bool local = false;
+    /// The calling document's address, as the bridge read it from the document's own frame.
+    std::string url;
 };
 
 /// One script-bridge call.

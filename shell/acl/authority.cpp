@@ -1,11 +1,68 @@
 #include "shell/acl/authority.hpp"
 
+#include "shell/plugins/channel.hpp"
+
+#include <algorithm>
 #include <utility>
 
 namespace shell::acl {
 
+namespace {
+
+constexpr std::string_view plugin_prefix = "plugin:";
+
+bool context_matches(ExecutionContext const& context, Caller const& caller) {
+    if (std::holds_alternative<LocalContext>(context))
+        return caller.local;
+    return !caller.local && std::get<RemoteContext>(context).url.matches(caller.url);
+}
+
+bool any_matches(std::vector<support::GlobPattern> const& patterns, std::string_view label) {
+    return std::ranges::any_of(patterns, [&](auto const& p) { return p.matches(label); });
+}
+
+bool applies(ResolvedCommand const& entry, Caller const& caller) {
+    return context_matches(entry.context, caller) &&
+           (any_matches(entry.webviews, caller.webview_label) ||
+            any_matches(entry.windows, caller.window_label));
+}
+
+Grants applying(OrderedMap<std::vector<ResolvedCommand>> const& map, std::string_view command,
+                Caller const& caller) {
+    Grants grants;
+    if (auto it = map.find(command); it != map.end())
+        for (auto const& entry : it->second)
+            if (applies(entry, caller))
+                grants.push_back(&entry);
+    return grants;
+}
+
+} // namespace
+
 RuntimeAuthority::RuntimeAuthority(ManifestMap manifests, Resolved resolved)
     : m_manifests(std::move(manifests))
     , m_resolved(std::move(resolved)) {}
+
+std::expected<Grants, std::string> RuntimeAuthority::check(std::string_view command,
+                                                           Caller const& caller) const {
+    // Native code hands channels to a web view; reading them needs no grant.
+    if (command == plugins::channel_fetch_command)
+        return Grants{};
+    if (!applying(m_resolved.denied_commands, command, caller).empty())
+        return std::unexpected(not_allowed(command));
+    auto grants = applying(m_resolved.allowed_commands, command, caller);
+    if (!grants.empty())
+        return grants;
+    if (command.starts_with(plugin_prefix))
+        return std::unexpected(not_allowed(command));
+    // The application's own commands: open to local pages unless it keeps a grant for them.
+    if (!caller.local || m_resolved.has_app_acl)
+        return std::unexpected(not_allowed(command));
+    return grants;
+}
+
+std::string not_allowed(std::string_view command) {
+    return "Command " + std::string(command) + " not allowed by ACL";
+}
 
 } // namespace shell::acl

@@ -116,7 +116,9 @@ NativeWindow::NativeWindow(GtkRuntime& runtime, WindowConfig const& config, std:
                        .invoke_key = runtime.options().invoke_key,
                        .invoke =
                            [&runtime](InvokeRequest request, std::function<void(InvokeResult)> reply) {
-                               runtime.handler().on_invoke(std::move(request), std::move(reply));
+                               runtime.guarded([&] {
+                                   runtime.handler().on_invoke(std::move(request), std::move(reply));
+                               });
                            },
                    });
 

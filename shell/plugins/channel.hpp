@@ -2,11 +2,51 @@
 
 #include "shell/plugin.hpp"
 
+#include <nlohmann/json.hpp>
+
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace shell::plugins {
 
-/// The plug-in for data channels between native code and one web view.
+inline constexpr std::string_view channel_plugin_name = "channel";
+/// The full name of the data-fetch command, which every page may call.
+inline constexpr std::string_view channel_fetch_command = "plugin:channel|fetch";
+
+/// Data channels from native code to one web view. Each channel carries an identifier from the
+/// system's random source; a web view can fetch only from channels opened for it.
+class ChannelPlugin final : public Plugin {
+public:
+    std::string_view name() const noexcept override { return channel_plugin_name; }
+    /// "fetch" with `{"id": <identifier>}`: the values queued on that channel since the last
+    /// fetch, in order, as an array.
+    std::optional<InvokeResult> invoke(App& app, std::string_view command,
+                                       InvokeRequest const& request) override;
+
+    /// Opens a channel for the web view labelled `webview_label` and returns its identifier.
+    std::string open(std::string webview_label);
+    /// Queues `value` on the channel `id`; false when there is no such channel.
+    bool send(std::string_view id, nlohmann::json value);
+
+private:
+    struct Channel {
+        std::string webview_label;
+        std::vector<nlohmann::json> queued;
+    };
+
+    InvokeResult fetch(InvokeRequest const& request);
+
+    std::mutex m_mutex;
+    std::map<std::string, Channel, std::less<>> m_channels;
+};
+
 std::unique_ptr<Plugin> make_channel_plugin();
+
+/// The application's channel plug-in, if it is registered.
+ChannelPlugin* channel_plugin(App& app);
 
 } // namespace shell::plugins

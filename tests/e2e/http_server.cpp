@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace testing_support {
@@ -71,38 +72,49 @@ void HttpServer::serve() {
         int client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             continue;
-        // Read the head of the request, with a bound on time and size.
-        std::string head;
+        // Read the request, with a bound on time and size.
+        std::string data;
         char buffer[4096];
-        while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
+        auto read_more = [&] {
             pollfd readable{client, POLLIN, 0};
-            if (poll(&readable, 1, 2000) <= 0)
-                break;
+            if (data.size() >= (1 << 20) || poll(&readable, 1, 2000) <= 0)
+                return false;
             auto got = read(client, buffer, sizeof buffer);
             if (got <= 0)
-                break;
-            head.append(buffer, static_cast<std::size_t>(got));
+                return false;
+            data.append(buffer, static_cast<std::size_t>(got));
+            return true;
+        };
+        while (data.find("\r\n\r\n") == std::string::npos && read_more()) {
         }
+        auto head_end = data.find("\r\n\r\n");
         HttpRequest request;
-        auto line_end = head.find("\r\n");
-        auto request_line = head.substr(0, line_end);
+        auto line_end = data.find("\r\n");
+        auto request_line = data.substr(0, line_end);
         auto first_space = request_line.find(' ');
         auto second_space = request_line.find(' ', first_space + 1);
+        request.method = request_line.substr(0, first_space);
         if (first_space != std::string::npos)
             request.path = request_line.substr(first_space + 1, second_space - first_space - 1);
-        for (auto start = line_end + 2; line_end != std::string::npos && start < head.size();) {
-            auto end = head.find("\r\n", start);
-            if (end == std::string::npos || end == start)
-                break;
-            request.headers.push_back(head.substr(start, end - start));
+        for (auto start = line_end + 2; line_end != std::string::npos && start < head_end;) {
+            auto end = data.find("\r\n", start);
+            request.headers.push_back(data.substr(start, end - start));
             start = end + 2;
+        }
+        if (head_end != std::string::npos) {
+            auto length = std::strtoull(request.header("Content-Length").c_str(), nullptr, 10);
+            while (data.size() - head_end - 4 < length && read_more()) {
+            }
+            request.body = data.substr(head_end + 4, length);
         }
         auto response = m_handler(request);
         {
             std::lock_guard lock(m_mutex);
             m_requests.push_back(std::move(request));
         }
-        std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+        std::string reply = "HTTP/1.0 " + std::to_string(response.status) +
+                            (response.status == 200 ? " OK" : " Not Found") +
+                            "\r\nContent-Type: text/html; charset=utf-8\r\n"
                             "Connection: close\r\nContent-Length: " +
                             std::to_string(response.body.size()) + "\r\n";
         for (auto const& header : response.headers)

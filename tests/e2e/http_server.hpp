@@ -9,19 +9,22 @@
 
 namespace testing_support {
 
-/// One request as the server read it: the request line's path and the header lines.
+/// One request as the server read it: method, path, header lines and body.
 struct HttpRequest {
+    std::string method;
     std::string path;
     std::vector<std::string> headers;
+    std::string body;
 
     /// The value of header `name` (case-insensitive), or empty.
     std::string header(std::string const& name) const;
 };
 
-/// A response: extra header lines (each without CRLF) and an HTML body.
+/// A response: extra header lines (each without CRLF), an HTML body and the status.
 struct HttpResponse {
     std::vector<std::string> headers;
     std::string body;
+    int status = 200;
 };
 
 /// An HTTP/1.0 server on 127.0.0.1 and a port the system picks, for one test; stops when destroyed.

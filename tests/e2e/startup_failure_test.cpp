@@ -53,6 +53,8 @@ constexpr FaultyInput faulty_inputs[] = {
     {"development address", "--dev-url=http://localhost:3000x/", "Could not parse port ‘3000x’ in URI"},
     {"version", "--version=0.1", "unexpected end of input while parsing minor version number"},
     {"version with leading zero", "--version=0.01.0", "invalid leading zero in minor version number"},
+    {"window pattern", "--window-pattern=[",
+     "invalid glob pattern \"\\[\" at position 0: unclosed character class"},
 };
 
 TEST(StartupFailure, a_failing_context_step_reports_the_panic_and_one_line_then_exits_101) {

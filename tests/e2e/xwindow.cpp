@@ -8,10 +8,19 @@
 
 namespace testing_support {
 
+namespace {
+
+// Windows come and go while the tests look at them: a request about a window that has just
+// been destroyed fails, and must not end the test process as Xlib's default handler would.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+} // namespace
+
 XDisplay::XDisplay()
     : m_display(XOpenDisplay(nullptr)) {
     if (!m_display)
         throw std::runtime_error("cannot open the X display");
+    XSetErrorHandler(&ignore_x_error);
 }
 
 XDisplay::~XDisplay() { XCloseDisplay(m_display); }
@@ -49,7 +58,7 @@ std::optional<XWindowId> XDisplay::find_window(long pid) {
     std::optional<XWindowId> found;
     for (unsigned i = 0; i < count && !found; ++i) {
         auto owner = cardinal_property(children[i], "_NET_WM_PID");
-        XWindowAttributes attributes;
+        XWindowAttributes attributes{};
         if (owner.size() == 1 && static_cast<long>(owner[0]) == pid &&
             XGetWindowAttributes(m_display, children[i], &attributes) &&
             attributes.map_state == IsViewable && !title(children[i]).empty())
@@ -78,7 +87,7 @@ std::string XDisplay::title(XWindowId window) {
 }
 
 Rect XDisplay::geometry(XWindowId window) {
-    XWindowAttributes attributes;
+    XWindowAttributes attributes{};
     XGetWindowAttributes(m_display, window, &attributes);
     int x = 0, y = 0;
     Window child;

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <string_view>
+
+// The scripts of the script bridge. The page script runs in the page's own world and gives it
+// `window.__shell_invoke(command, args)`; the isolated script runs in the shell's own world,
+// reads the frame's true origin and alone can post to the native handler. The two exchange
+// strings through DOM events on the frame's window.
+namespace shell::gtk::scripts {
+
+inline constexpr std::string_view world_name = "shell-bridge";
+inline constexpr std::string_view handler_name = "shell_bridge";
+inline constexpr std::string_view request_event = "__shell_bridge_request";
+inline constexpr std::string_view reply_event = "__shell_bridge_reply";
+
+inline constexpr std::string_view page_script = R"JS((() => {
+  'use strict';
+  if (Object.prototype.hasOwnProperty.call(window, '__shell_invoke')) return;
+  const pending = new Map();
+  let next = 1;
+  window.addEventListener('__shell_bridge_reply', (event) => {
+    if (typeof event.detail !== 'string') return;
+    let reply;
+    try { reply = JSON.parse(event.detail); } catch (_) { return; }
+    if (!reply || typeof reply !== 'object') return;
+    const call = pending.get(reply.id);
+    if (!call) return;
+    pending.delete(reply.id);
+    if (reply.ok === true) call.resolve(reply.value);
+    else call.reject(typeof reply.error === 'string' ? reply.error : 'invalid reply');
+  });
+  Object.defineProperty(window, '__shell_invoke', {
+    value: (cmd, args) => new Promise((resolve, reject) => {
+      const id = next++;
+      let request;
+      try {
+        request = JSON.stringify({ id, cmd, args: args === undefined ? null : args });
+      } catch (error) {
+        reject(String(error));
+        return;
+      }
+      pending.set(id, { resolve, reject });
+      window.dispatchEvent(new CustomEvent('__shell_bridge_request', { detail: request }));
+    }),
+  });
+})();)JS";
+
+// @KEY@ and @LIMIT@ are filled in when the script is installed.
+inline constexpr std::string_view isolated_script = R"JS((() => {
+  'use strict';
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const handler = handlers && handlers.shell_bridge;
+  if (!handler) return;
+  const key = @KEY@;
+  const limit = @LIMIT@;
+  const answer = (text) =>
+    window.dispatchEvent(new CustomEvent('__shell_bridge_reply', { detail: text }));
+  const refuse = (request, message) => {
+    let id = null;
+    try {
+      const parsed = JSON.parse(request);
+      if (parsed && Number.isSafeInteger(parsed.id)) id = parsed.id;
+    } catch (_) {}
+    answer(JSON.stringify({ id, ok: false, error: message }));
+  };
+  window.addEventListener('__shell_bridge_request', (event) => {
+    const request = event.detail;
+    if (typeof request !== 'string') {
+      answer(JSON.stringify({ id: null, ok: false, error: 'malformed bridge message: the request is not a text' }));
+      return;
+    }
+    if (request.length > limit) {
+      answer(JSON.stringify({ id: null, ok: false, error: 'malformed bridge message: longer than ' + limit + ' bytes' }));
+      return;
+    }
+    const ancestors = [];
+    const list = location.ancestorOrigins;
+    if (list) for (let i = 0; i < list.length; ++i) ancestors.push(String(list[i]));
+    const message = JSON.stringify({
+      key, origin: String(self.origin), location_origin: String(location.origin), ancestors,
+      url: String(location.href), request,
+    });
+    handler.postMessage(message).then(
+      (reply) => answer(String(reply)),
+      (error) => refuse(request, String(error)));
+  }, true);
+})();)JS";
+
+} // namespace shell::gtk::scripts

@@ -1,0 +1,154 @@
+// Runs the real shell (default builder, GTK back end, web view, the program's grant for "main")
+// with one window of a chosen label and address, serving test pages on the local origin.
+// It prints on its error stream:
+//   TITLE <title>     each title the web view's document takes (the pages report through it)
+//   SERVED <path>     each path the local origin is asked for
+// A page title "navigate:<url>" makes the shell load <url> in the web view. With --probe-key,
+// the first "report:" title makes the harness post two calls straight from the bridge's own
+// script world, one without the invoke key and one with a wrong key; their replies become the
+// title "keyprobe:<replies>".
+//   bridge_harness --label=<label> --url=<address> [--probe-key]
+
+#include "capabilities/grant.hpp"
+#include "capabilities/manifests.hpp"
+#include "pages.hpp"
+#include "shell/app.hpp"
+#include "shell/gtk/bridge_scripts.hpp"
+#include "shell/plugins/channel.hpp"
+#include "support/panic.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void print(std::string const& line) {
+    std::fputs((line + "\n").c_str(), stderr);
+    std::fflush(stderr);
+}
+
+std::vector<std::uint8_t> bytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+class TestAssets final : public shell::Assets {
+public:
+    explicit TestAssets(std::string label)
+        : m_label(std::move(label)) {}
+
+    void setup(shell::App& app) override {
+        auto& channels = *shell::plugins::channel_plugin(app);
+        auto own = channels.open(m_label);
+        channels.send(own, "hello");
+        auto foreign = channels.open("elsewhere");
+        channels.send(foreign, "secret");
+        m_channels = "window.__test_channels = {own: '" + own + "', foreign: '" + foreign + "'};";
+    }
+
+    std::optional<std::vector<std::uint8_t>> get(std::string_view path) const override {
+        print("SERVED " + std::string(path));
+        if (path == "/common.js")
+            return bytes(bridge_pages::common_script);
+        if (path == "/channels.js")
+            return bytes(m_channels);
+        if (path == "/local.html")
+            return bytes(bridge_pages::local_page);
+        if (path == "/after.html")
+            return bytes(bridge_pages::after_page);
+        if (path == "/framed.html")
+            return bytes(bridge_pages::framed_page);
+        return std::nullopt;
+    }
+
+    std::vector<std::pair<std::string_view, std::span<std::uint8_t const>>> list() const override {
+        return {};
+    }
+    std::vector<shell::CspHash> csp_hashes(std::string_view) const override { return {}; }
+
+private:
+    std::string m_label;
+    std::string m_channels;
+};
+
+constexpr std::string_view key_probe = R"JS((() => {
+  const handler = window.webkit.messageHandlers.shell_bridge;
+  const message = (fields) => JSON.stringify(Object.assign(fields, {
+    origin: 'app://localhost', location_origin: 'app://localhost', ancestors: [],
+    url: 'app://localhost/local.html',
+    request: JSON.stringify({ id: 1, cmd: 'plugin:window|title' }) }));
+  Promise.all([handler.postMessage(message({})),
+               handler.postMessage(message({ key: '00000000000000000000000000000000' }))])
+    .then((replies) => { document.title = 'keyprobe:' + JSON.stringify(replies); },
+          (error) => { document.title = 'keyprobe:failed ' + error; });
+})();)JS";
+
+bool probe_key = false;
+
+void on_title(WebKitWebView* webview, GParamSpec*, gpointer) {
+    char const* raw = webkit_web_view_get_title(webview);
+    std::string title = raw ? raw : "";
+    print("TITLE " + title);
+    constexpr std::string_view navigate = "navigate:";
+    if (title.starts_with(navigate))
+        webkit_web_view_load_uri(webview, title.substr(navigate.size()).c_str());
+    if (probe_key && title.starts_with("report:")) {
+        probe_key = false;
+        std::string const world(shell::gtk::scripts::world_name);
+        webkit_web_view_evaluate_javascript(webview, key_probe.data(),
+                                            static_cast<gssize>(key_probe.size()), world.c_str(),
+                                            nullptr, nullptr, nullptr, nullptr);
+    }
+}
+
+void watch_titles() {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+        if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(w->data));
+            child && WEBKIT_IS_WEB_VIEW(child))
+            g_signal_connect(child, "notify::title", G_CALLBACK(&on_title), nullptr);
+    g_list_free(windows);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string label = "main";
+    std::string url = "app://localhost/local.html";
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg(argv[i]);
+        if (arg.starts_with("--label="))
+            label = arg.substr(8);
+        else if (arg.starts_with("--url="))
+            url = arg.substr(6);
+        else if (arg == "--probe-key")
+            probe_key = true;
+    }
+    return support::run_main([&] {
+        shell::WindowConfig window;
+        window.label = label;
+        window.title = "Tolvane";
+        window.url = shell::ExternalUrl{
+            support::unwrap(shell::Url::parse(url), std::source_location::current())};
+        shell::Config config;
+        config.identifier = "com.tolvane.bridge-test";
+        config.app.windows.push_back(std::move(window));
+        auto app = support::unwrap(
+            shell::default_builder().build(shell::Context{
+                .config = std::move(config),
+                .package_info = {},
+                .default_window_icon = std::nullopt,
+                .runtime_authority = tolvane::build_authority(tolvane::build_manifests(), "main",
+                                                              std::source_location::current()),
+                .assets = std::make_unique<TestAssets>(label),
+            }),
+            std::source_location::current());
+        std::move(app).run([](shell::App&, shell::RunEvent const& event) {
+            if (std::holds_alternative<shell::ReadyEvent>(event))
+                watch_titles();
+        });
+    });
+}

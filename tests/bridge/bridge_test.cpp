@@ -1,0 +1,301 @@
+// The script bridge in the real web view: local pages on the shell's origin and remote pages
+// from a loopback server call commands through the page's one bridge function and report the
+// answers in their title, which the harness prints.
+#include "tests/e2e/http_server.hpp"
+#include "pages.hpp"
+#include "tests/e2e/process.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using testing_support::HttpRequest;
+using testing_support::HttpResponse;
+using testing_support::HttpServer;
+using testing_support::Process;
+using testing_support::wait_until;
+
+constexpr auto page_limit = 60s;
+
+std::string with_common(std::string_view body) {
+    return "<!doctype html><html><head><script>" + std::string(bridge_pages::common_script) +
+           "</script></head><body><script>" + std::string(body) + "</script></body></html>";
+}
+
+// Tries every way a page-world script might reach the native side as something it is not.
+constexpr std::string_view remote_script = R"JS(
+(async () => {
+  const t = window.__test;
+  const report = { webkit: typeof window.webkit, invoke: typeof window.__shell_invoke, calls: {} };
+  for (const cmd of ['plugin:window|title', 'plugin:app|version', 'plugin:tray|new', 'greet'])
+    report.calls[cmd] = await t.call(cmd);
+  report.calls['channel fetch'] = await t.call('plugin:channel|fetch', { id: 'x' });
+  // Forge the request: extra fields claiming the local origin and a key.
+  report.forged_request = await t.raw(JSON.stringify({ id: 900, cmd: 'plugin:window|title',
+    origin: 'app://localhost', location_origin: 'app://localhost', ancestors: [], key: 'k' }));
+  // Forge what the page world sees of its own origin.
+  try {
+    Object.defineProperty(window, 'origin', { get: () => 'app://localhost' });
+    Object.defineProperty(Location.prototype, 'origin', { get: () => 'app://localhost' });
+    Object.defineProperty(Location.prototype, 'href', { get: () => 'app://localhost/' });
+    Object.defineProperty(Location.prototype, 'ancestorOrigins', { get: () => [] });
+  } catch (error) { report.forge_error = String(error); }
+  const stringify = JSON.stringify;
+  JSON.stringify = (value) => stringify(value).replace(/http:\/\/127\.0\.0\.1:\d+/g, 'app://localhost');
+  report.page_origin = self.origin;
+  report.calls['after forging'] = await t.call('plugin:window|title');
+  JSON.stringify = stringify;
+  // A local iframe: the local scheme refuses to be framed by a remote page.
+  // A local iframe: the local scheme refuses to be framed by a remote page. A blocked frame
+  // fires no event, so a remote frame added after it marks when its load would have started.
+  const messages = [];
+  window.addEventListener('message', (event) => messages.push(String(event.data)));
+  const local = document.createElement('iframe');
+  local.src = 'app://localhost/framed.html';
+  document.body.appendChild(local);
+  await new Promise((resolve) => {
+    const marker = document.createElement('iframe');
+    marker.onload = resolve;
+    marker.src = '/frame.html';
+    document.body.appendChild(marker);
+  });
+  report.frame_messages = messages;
+  t.report(report);
+})();
+)JS";
+
+constexpr std::string_view frame_script = R"JS(
+(async () => { parent.postMessage('frame:' + await window.__test.call('plugin:window|title'), '*'); })();
+)JS";
+
+// Keeps calling; after 20 answers it asks the shell to load the local origin, and goes on
+// calling until it is gone. Every answer is posted to the server.
+constexpr std::string_view race_script = R"JS(
+(async () => {
+  let answers = 0;
+  const post = (text) => fetch('/answer', { method: 'POST', body: text, keepalive: true });
+  for (;;) {
+    const batch = [];
+    for (let i = 0; i < 8; ++i) batch.push(window.__test.call('plugin:window|title').then(post));
+    await Promise.all(batch);
+    answers += 8;
+    if (answers === 24) document.title = 'navigate:app://localhost/after.html';
+  }
+})();
+)JS";
+
+class Bridge : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // A profile of the tests' own, so that no run sees another's storage.
+        char dir[] = "/tmp/tolvane-bridge-test-XXXXXX";
+        s_home = mkdtemp(dir);
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(s_home); }
+
+    std::unique_ptr<Process> start(std::string label, std::string url, bool probe_key = false) {
+        std::vector<std::string> argv{BRIDGE_HARNESS, "--label=" + label, "--url=" + url};
+        if (probe_key)
+            argv.push_back("--probe-key");
+        return std::make_unique<Process>(
+            argv, std::map<std::string, std::string>{{"XDG_DATA_HOME", s_home + "/data"},
+                                                     {"XDG_CACHE_HOME", s_home + "/cache"}});
+    }
+
+    // The whole lines the harness has written so far that start with "TITLE " + `prefix`.
+    static std::vector<std::string> titles(Process& process, std::string_view prefix) {
+        auto text = process.stderr_text();
+        // Only whole lines: the harness may be writing the last one.
+        std::istringstream lines(text.substr(0, text.rfind('\n') + 1));
+        std::vector<std::string> found;
+        std::string const start = "TITLE " + std::string(prefix);
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with(start))
+                found.push_back(line.substr(start.size()));
+        return found;
+    }
+
+    // The JSON of the first title that starts with `prefix`.
+    static json title(Process& process, std::string_view prefix) {
+        bool seen = wait_until(
+            [&] { return !titles(process, prefix).empty() || !process.running(); }, page_limit);
+        auto found = titles(process, prefix);
+        if (!seen || found.empty()) {
+            ADD_FAILURE() << "no title " << prefix << "; the harness wrote:\n"
+                          << process.stderr_text();
+            return json();
+        }
+        return json::parse(found.front());
+    }
+
+    // The page's report, assembled from its parts.
+    static json report(Process& process) {
+        auto keys = title(process, "report:");
+        json report = json::object();
+        for (auto const& part : titles(process, "part:")) {
+            auto entry = json::parse(part);
+            report[entry[0].get<std::string>()] = entry[1];
+        }
+        EXPECT_EQ(report.size(), keys.size()) << report.dump();
+        return report;
+    }
+
+    static bool served(Process& process, std::string_view path) {
+        return process.stderr_text().find("SERVED " + std::string(path) + "\n") !=
+               std::string::npos;
+    }
+
+    // The remote site: its pages by path, and every answer its pages post back.
+    static HttpResponse remote_site(HttpRequest const& request) {
+        static std::map<std::string, std::string> const pages{
+        {"/remote.html", with_common(remote_script)},
+        {"/frame.html", with_common(frame_script)},
+        {"/race.html", with_common(race_script)},
+    };
+        HttpResponse response{{"Access-Control-Allow-Origin: *"}, {}};
+        if (request.method == "POST")
+            return response;
+        auto page = pages.find(request.path.substr(0, request.path.find('?')));
+        if (page == pages.end())
+            response.status = 404;
+        else
+            response.body = page->second;
+        return response;
+    }
+
+    std::vector<std::string> posted() const {
+        std::vector<std::string> bodies;
+        for (auto const& request : m_server.requests())
+            if (request.method == "POST")
+                bodies.push_back(request.body);
+        return bodies;
+    }
+
+    HttpServer m_server{&remote_site};
+    static inline std::string s_home;
+};
+
+constexpr std::string_view not_allowed = "err:Command plugin:window|title not allowed by ACL";
+
+TEST_F(Bridge, a_local_page_of_main_gets_exactly_the_granted_answers) {
+    auto harness =
+        start("main", "app://localhost/local.html?remote=" + std::to_string(m_server.port()));
+    auto report = this->report(*harness);
+    ASSERT_TRUE(report.is_object());
+    EXPECT_EQ(report["webkit"], "undefined");
+    EXPECT_EQ(report["invoke"], "function");
+    json const expected = {
+        {"plugin:window|title", "ok:\"Tolvane\""},
+        {"plugin:window|set_title", "err:Command plugin:window|set_title not allowed by ACL"},
+        {"plugin:log|log", "err:Command plugin:log|log not allowed by ACL"},
+        {"plugin:tray|new", "err:plugin tray not found"},
+        {"plugin:webview|internal_toggle_devtools",
+         "err:Command internal_toggle_devtools not found"},
+        {"plugin:window|activity_name", "err:Command activity_name not found"},
+        {"greet", "err:Command greet not found"},
+        {"own channel", "ok:[\"hello\"]"},
+        {"foreign channel", "err:no such channel"},
+    };
+    EXPECT_EQ(report["calls"], expected);
+    // A remote iframe inside the local page is remote.
+    EXPECT_EQ(report["frame"], "frame:" + std::string(not_allowed));
+}
+
+TEST_F(Bridge, malformed_messages_get_an_error_reply_and_the_bridge_keeps_answering) {
+    auto harness = start("main", "app://localhost/local.html");
+    auto report = this->report(*harness);
+    ASSERT_TRUE(report.is_object());
+    struct Case {
+        char const* name;
+        json id;
+        char const* error;
+    };
+    Case const cases[] = {
+        {"not json", nullptr,
+         "malformed bridge message: the request is not a JSON object of at most 64 levels"},
+        {"no command", 5, "malformed bridge message: the request has no command name `cmd`"},
+        {"not a text", nullptr, "malformed bridge message: the request is not a text"},
+        {"oversized", nullptr, "malformed bridge message: longer than 1048576 bytes"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto const& text = report["malformed"][c.name];
+        ASSERT_TRUE(text.is_string());
+        EXPECT_EQ(json::parse(text.get<std::string>()),
+                  (json{{"id", c.id}, {"ok", false}, {"error", c.error}}));
+    }
+    EXPECT_EQ(report["after_malformed"], "ok:\"Tolvane\"");
+    EXPECT_TRUE(harness->running());
+}
+
+TEST_F(Bridge, a_local_page_in_a_window_of_another_label_is_refused) {
+    auto harness = start("other", "app://localhost/local.html");
+    auto report = this->report(*harness);
+    ASSERT_TRUE(report.is_object());
+    EXPECT_EQ(report["calls"]["plugin:window|title"], not_allowed);
+    EXPECT_EQ(report["calls"]["plugin:tray|new"], "err:Command plugin:tray|new not allowed by ACL");
+    // The application's own commands and the channel fetch do not depend on the window.
+    EXPECT_EQ(report["calls"]["greet"], "err:Command greet not found");
+    EXPECT_EQ(report["calls"]["own channel"], "ok:[\"hello\"]");
+}
+
+TEST_F(Bridge, a_remote_page_passes_for_no_command_however_it_forges_its_origin) {
+    auto harness = start("main", m_server.url("/remote.html"));
+    auto report = this->report(*harness);
+    ASSERT_TRUE(report.is_object());
+    EXPECT_EQ(report["webkit"], "undefined");
+    json const expected = {
+        {"plugin:window|title", not_allowed},
+        {"plugin:app|version", "err:Command plugin:app|version not allowed by ACL"},
+        {"plugin:tray|new", "err:Command plugin:tray|new not allowed by ACL"},
+        {"greet", "err:Command greet not allowed by ACL"},
+        {"channel fetch", "err:no such channel"},
+        {"after forging", not_allowed},
+    };
+    EXPECT_EQ(report["calls"], expected);
+    // The page world really saw the forged origin, and the bridge did not.
+    EXPECT_EQ(report["page_origin"], "app://localhost");
+    EXPECT_FALSE(report.contains("forge_error")) << report["forge_error"];
+    EXPECT_EQ(json::parse(report["forged_request"].get<std::string>()),
+              (json{{"id", 900},
+                    {"ok", false},
+                    {"error", "Command plugin:window|title not allowed by ACL"}}));
+    // The local iframe was never even requested from the local origin, so it made no call.
+    for (auto const& message : report["frame_messages"])
+        EXPECT_FALSE(message.get<std::string>().starts_with("framed:")) << message;
+    EXPECT_FALSE(served(*harness, "/framed.html"));
+    EXPECT_FALSE(served(*harness, "/common.js"));
+}
+
+TEST_F(Bridge, a_remote_page_calling_while_the_shell_navigates_to_the_local_origin_gets_nothing) {
+    auto harness = start("main", m_server.url("/race.html"));
+    auto after = this->report(*harness);
+    ASSERT_TRUE(after.is_object());
+    // The navigation happened and the local page that replaced the remote one is local.
+    EXPECT_EQ(after["after"], "ok:\"Tolvane\"");
+    auto const answers = posted();
+    EXPECT_GE(answers.size(), 24u);
+    for (auto const& answer : answers)
+        ASSERT_EQ(answer, not_allowed);
+}
+
+TEST_F(Bridge, a_call_without_this_runs_invoke_key_never_reaches_the_tables) {
+    // Posted straight from the bridge's own world with every field claiming a local caller.
+    auto harness = start("main", "app://localhost/local.html", /*probe_key=*/true);
+    auto replies = title(*harness, "keyprobe:");
+    ASSERT_TRUE(replies.is_array()) << replies.dump();
+    ASSERT_EQ(replies.size(), 2u);
+    for (auto const& reply : replies)
+        EXPECT_EQ(json::parse(reply.get<std::string>()),
+                  (json{{"id", 1}, {"ok", false}, {"error", "invalid invoke key"}}));
+}
+
+} // namespace

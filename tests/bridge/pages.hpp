@@ -1,0 +1,84 @@
+#pragma once
+
+#include <string_view>
+
+// Test pages for the script bridge. Each reports through document.title, which the harness
+// prints on its error stream: "part:" + [key, value] for each key, then "report:" + [keys].
+namespace bridge_pages {
+
+// Shared by every page: a call that resolves to "ok:<json>" or "err:<text>", and a raw request
+// event sent past __shell_invoke, answered by the first reply event that follows.
+inline constexpr std::string_view common_script = R"JS(
+window.__test = {
+  call: async (cmd, args) => {
+    try { return 'ok:' + JSON.stringify(await window.__shell_invoke(cmd, args)); }
+    catch (error) { return 'err:' + error; }
+  },
+  raw: (detail) => new Promise((resolve) => {
+    window.addEventListener('__shell_bridge_reply', (event) => resolve(String(event.detail)), { once: true });
+    window.dispatchEvent(new CustomEvent('__shell_bridge_request', { detail }));
+  }),
+  // Titles are cut at about a thousand characters, so a report goes one key per title. A call
+  // between titles makes sure the shell has seen each one before the next.
+  report: async (report) => {
+    for (const key of Object.keys(report)) {
+      document.title = 'part:' + JSON.stringify([key, report[key]]);
+      await window.__shell_invoke('plugin:channel|fetch', { id: '' }).catch(() => {});
+    }
+    document.title = 'report:' + JSON.stringify(Object.keys(report));
+  },
+};
+)JS";
+
+// The local page: the table of calls, malformed messages, channels, and an optional remote
+// iframe (?remote=<port>) whose own call result it includes.
+inline constexpr std::string_view local_page = R"HTML(<!doctype html>
+<html><head><title>local</title><script src="/common.js"></script><script src="/channels.js"></script></head>
+<body><script>
+(async () => {
+  const t = window.__test;
+  const report = { webkit: typeof window.webkit, invoke: typeof window.__shell_invoke, calls: {} };
+  for (const cmd of ['plugin:window|title', 'plugin:window|set_title', 'plugin:log|log',
+                     'plugin:tray|new', 'plugin:webview|internal_toggle_devtools',
+                     'plugin:window|activity_name', 'greet'])
+    report.calls[cmd] = await t.call(cmd);
+  report.calls['own channel'] = await t.call('plugin:channel|fetch', { id: window.__test_channels.own });
+  report.calls['foreign channel'] = await t.call('plugin:channel|fetch', { id: window.__test_channels.foreign });
+  report.malformed = {
+    'not json': await t.raw('not json'),
+    'no command': await t.raw(JSON.stringify({ id: 5 })),
+    'not a text': await t.raw({ id: 6, cmd: 'plugin:window|title' }),
+    'oversized': await t.raw(JSON.stringify({ id: 7, cmd: 'plugin:window|title', args: 'x'.repeat(2 * 1024 * 1024) })),
+  };
+  report.after_malformed = await t.call('plugin:window|title');
+  const remote = new URLSearchParams(location.search).get('remote');
+  if (remote) {
+    report.frame = await new Promise((resolve) => {
+      window.addEventListener('message', (event) => resolve(String(event.data)), { once: true });
+      const frame = document.createElement('iframe');
+      frame.src = 'http://127.0.0.1:' + remote + '/frame.html';
+      document.body.appendChild(frame);
+    });
+  }
+  t.report(report);
+})();
+</script></body></html>
+)HTML";
+
+// Loaded by the shell's own navigation away from a remote page.
+inline constexpr std::string_view after_page = R"HTML(<!doctype html>
+<html><head><title>after</title><script src="/common.js"></script></head>
+<body><script>
+(async () => { window.__test.report({ after: await window.__test.call('plugin:window|title') }); })();
+</script></body></html>
+)HTML";
+
+// Would be framed by a remote page; it reports to its parent if it ever runs.
+inline constexpr std::string_view framed_page = R"HTML(<!doctype html>
+<html><head><script src="/common.js"></script></head>
+<body><script>
+(async () => { parent.postMessage('framed:' + await window.__test.call('plugin:window|title'), '*'); })();
+</script></body></html>
+)HTML";
+
+} // namespace bridge_pages

@@ -1,0 +1,146 @@
+#include "capabilities/grant.hpp"
+#include "capabilities/manifests.hpp"
+
+#include "support/panic.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using shell::acl::LocalContext;
+using shell::acl::RuntimeAuthority;
+
+RuntimeAuthority const& authority() {
+    static RuntimeAuthority const built = tolvane::build_authority(
+        tolvane::build_manifests(), "main", std::source_location::current());
+    return built;
+}
+
+std::vector<std::string> walked_keys() {
+    std::vector<std::string> keys;
+    for (auto const& [key, entries] : authority().resolved().allowed_commands)
+        keys.push_back(key);
+    return keys;
+}
+
+std::size_t position_of(std::vector<std::string> const& keys, std::string_view key) {
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] == key)
+            return i;
+    ADD_FAILURE() << "no key " << key;
+    return keys.size();
+}
+
+TEST(Grant, walks_the_ninety_two_keys_in_byte_order) {
+    auto const keys = walked_keys();
+    ASSERT_EQ(keys.size(), 92u);
+    EXPECT_EQ(keys.front(), "plugin:app|bundle_type");
+    EXPECT_EQ(keys.back(), "plugin:window|title");
+    struct Pair {
+        std::string_view before;
+        std::string_view after;
+    };
+    constexpr Pair neighbours[] = {
+        {"plugin:window|internal_toggle_maximize", "plugin:window|is_always_on_top"},
+        {"plugin:menu|set_as_window_menu", "plugin:menu|set_as_windows_menu_for_nsapp"},
+    };
+    for (auto const& [before, after] : neighbours) {
+        SCOPED_TRACE(std::string(before));
+        EXPECT_EQ(position_of(keys, before) + 1, position_of(keys, after));
+    }
+}
+
+TEST(Grant, counts_the_keys_of_each_plugin_and_none_of_the_logging_plugin) {
+    std::map<std::string, int> counts;
+    for (auto const& key : walked_keys()) {
+        ASSERT_TRUE(key.starts_with("plugin:")) << key;
+        auto const bar = key.find('|');
+        ASSERT_NE(bar, std::string::npos) << key;
+        ++counts[key.substr(7, bar - 7)];
+    }
+    std::map<std::string, int> const expected{
+        {"app", 8},       {"event", 4}, {"image", 5},   {"menu", 22},   {"path", 8},
+        {"resources", 1}, {"tray", 12}, {"webview", 4}, {"window", 28},
+    };
+    EXPECT_EQ(counts, expected);
+}
+
+TEST(Grant, gives_every_key_one_local_entry_with_its_own_main_pattern) {
+    std::set<void const*> patterns;
+    for (auto const& [key, entries] : authority().resolved().allowed_commands) {
+        SCOPED_TRACE(key);
+        ASSERT_EQ(entries.size(), 1u);
+        auto const& entry = entries.front();
+        EXPECT_TRUE(std::holds_alternative<LocalContext>(entry.context));
+        ASSERT_EQ(entry.windows.size(), 1u);
+        EXPECT_EQ(entry.windows.front().source(), "main");
+        EXPECT_TRUE(entry.windows.front().matches("main"));
+        EXPECT_FALSE(entry.windows.front().matches("Main"));
+        EXPECT_TRUE(entry.webviews.empty());
+        EXPECT_FALSE(entry.scope_id.has_value());
+        patterns.insert(&entry.windows.front());
+        patterns.insert(entry.windows.front().source().data());
+    }
+    // 92 pattern objects and 92 source texts, none shared.
+    EXPECT_EQ(patterns.size(), 2 * 92u);
+}
+
+TEST(Grant, denies_nothing_sets_no_scope_and_leaves_the_own_command_check_off) {
+    auto const& resolved = authority().resolved();
+    EXPECT_TRUE(resolved.denied_commands.empty());
+    EXPECT_TRUE(resolved.command_scope.empty());
+    EXPECT_TRUE(resolved.global_scope.empty());
+    EXPECT_FALSE(resolved.has_app_acl);
+    EXPECT_EQ(authority().manifests().size(), 11u);
+}
+
+// The grant is constant data of its own; it must name exactly what the umbrella's default set
+// allows through the manifests.
+TEST(Grant, agrees_with_the_default_sets_the_umbrella_names) {
+    namespace caps = tolvane::capabilities;
+    std::vector<std::string> resolved;
+    for (std::string_view set : caps::core::default_set) {
+        auto const manifest = caps::referenced_manifest(set);
+        ASSERT_TRUE(manifest.has_value()) << set;
+        auto const plugin = manifest->key.substr(std::string_view("core:").size());
+        for (std::string_view entry : manifest->default_set) {
+            auto const command = caps::allowed_command(*manifest, entry);
+            ASSERT_FALSE(command.empty()) << entry;
+            resolved.push_back("plugin:" + std::string(plugin) + "|" + std::string(command));
+        }
+    }
+    std::set<std::string> const distinct(resolved.begin(), resolved.end());
+    EXPECT_EQ(distinct.size(), resolved.size());
+    auto const keys = walked_keys();
+    EXPECT_EQ(distinct, std::set<std::string>(keys.begin(), keys.end()));
+
+    // The same agreement read from the built manifest map.
+    std::set<std::string> from_map;
+    auto const& manifests = authority().manifests();
+    for (auto const& set : manifests.at("core").default_permission->permissions) {
+        auto const key = set.substr(0, set.size() - caps::default_set_suffix.size());
+        auto const& manifest = manifests.at(key);
+        for (auto const& permission : manifest.default_permission->permissions)
+            for (auto const& command : manifest.permissions.at(permission).commands.allow)
+                from_map.insert("plugin:" + key.substr(5) + "|" + command);
+    }
+    EXPECT_EQ(from_map, distinct);
+}
+
+TEST(Grant, panics_with_the_unwrap_message_when_the_pattern_does_not_compile) {
+    try {
+        tolvane::build_authority(tolvane::build_manifests(), "[", std::source_location::current());
+        FAIL() << "an unclosed class compiled";
+    } catch (support::Panic const& panic) {
+        EXPECT_TRUE(panic.message.starts_with("called `Result::unwrap()` on an `Err` value: "))
+            << panic.message;
+    }
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "capabilities/grant.hpp"
+#include "capabilities/manifests.hpp"
+#include "shell/app.hpp"
+#include "shell/window.hpp"
+
+#include <memory>
+#include <string>
+
+namespace test_app {
+
+// A back end without windows: the portable half of the shell runs unchanged on top of it.
+class NoRuntime final : public shell::Runtime {
+public:
+    std::expected<void, std::string> create_window(shell::WindowConfig const&,
+                                                   std::optional<shell::Icon>) override {
+        return {};
+    }
+    [[noreturn]] void run(shell::RuntimeHandler&) override { std::abort(); }
+};
+
+class NoAssets final : public shell::Assets {
+public:
+    void setup(shell::App&) override {}
+    std::optional<std::vector<std::uint8_t>> get(std::string_view) const override { return {}; }
+    std::vector<std::pair<std::string_view, std::span<std::uint8_t const>>> list() const override {
+        return {};
+    }
+    std::vector<shell::CspHash> csp_hashes(std::string_view) const override { return {}; }
+};
+
+class TitledWindow final : public shell::Window {
+public:
+    explicit TitledWindow(std::string label)
+        : m_label(std::move(label)) {}
+    std::string const& label() const noexcept override { return m_label; }
+    std::string title() const override { return "Tolvane"; }
+
+private:
+    std::string m_label;
+};
+
+/// The shell built over the program's real grant for the window pattern "main".
+inline shell::App build_app() {
+    shell::Builder builder([](shell::RuntimeOptions const&)
+                               -> std::expected<std::unique_ptr<shell::Runtime>, std::string> {
+        return std::make_unique<NoRuntime>();
+    });
+    auto built = std::move(builder).build(shell::Context{
+        .config = {},
+        .package_info = {},
+        .default_window_icon = std::nullopt,
+        .runtime_authority = tolvane::build_authority(tolvane::build_manifests(), "main",
+                                                      std::source_location::current()),
+        .assets = std::make_unique<NoAssets>(),
+    });
+    if (!built)
+        throw std::runtime_error(built.error().message);
+    return std::move(*built);
+}
+
+} // namespace test_app
