@@ -67,20 +67,22 @@ Environment read_environment() {
     return environment;
 }
 
-std::expected<void, BuildError> initialize_plugin(
-    App& app, Plugin& plugin, std::map<std::string, nlohmann::json> const& settings) {
+std::expected<void, BuildError>
+initialize_plugin(App& app, Plugin& plugin, std::map<std::string, nlohmann::json> const& settings) {
     static nlohmann::json const empty_section = nlohmann::json::object();
     auto section = settings.find(std::string(plugin.name()));
-    auto initialised = plugin.initialize(app, section != settings.end() ? section->second : empty_section);
+    auto initialised =
+        plugin.initialize(app, section != settings.end() ? section->second : empty_section);
     if (!initialised)
-        return std::unexpected(BuildError{"failed to initialize plugin `" + std::string(plugin.name()) +
+        return std::unexpected(BuildError{"failed to initialize plugin `" +
+                                          std::string(plugin.name()) +
                                           "`: " + initialised.error()});
     return {};
 }
 
-std::expected<void, BuildError> register_plugin(App& app, PluginStore& store,
-                                                std::map<std::string, nlohmann::json> const& settings,
-                                                std::unique_ptr<Plugin> plugin) {
+std::expected<void, BuildError>
+register_plugin(App& app, PluginStore& store, std::map<std::string, nlohmann::json> const& settings,
+                std::unique_ptr<Plugin> plugin) {
     auto lock = store.lock();
     if (auto initialised = initialize_plugin(app, *plugin, settings); !initialised)
         return initialised;
@@ -145,12 +147,14 @@ std::expected<App, BuildError> Builder::build(Context context) && {
 
     auto const& settings = state.context.config.plugins;
     for (auto name : plugins::core_plugin_names)
-        if (auto registered = register_plugin(app, state.plugins, settings, plugins::make_core_plugin(name));
+        if (auto registered =
+                register_plugin(app, state.plugins, settings, plugins::make_core_plugin(name));
             !registered)
             return std::unexpected(registered.error());
 
     state.environment = read_environment();
-    if (auto registered = register_plugin(app, state.plugins, settings, plugins::make_channel_plugin());
+    if (auto registered =
+            register_plugin(app, state.plugins, settings, plugins::make_channel_plugin());
         !registered)
         return std::unexpected(registered.error());
 

@@ -28,7 +28,8 @@ public:
     /// The decoded file stored under exactly `path`, or absent.
     virtual std::optional<std::vector<std::uint8_t>> get(std::string_view path) const = 0;
     /// Every stored path with its stored (encoded) bytes, in stored order.
-    virtual std::vector<std::pair<std::string_view, std::span<std::uint8_t const>>> list() const = 0;
+    virtual std::vector<std::pair<std::string_view, std::span<std::uint8_t const>>>
+    list() const = 0;
     /// The global hashes, then those of the page at `path`.
     virtual std::vector<CspHash> csp_hashes(std::string_view path) const = 0;
 };

@@ -81,8 +81,8 @@ struct FixedRuntime {
     std::filesystem::path path;
 };
 struct SkipInstall {};
-using WebviewInstallMode =
-    std::variant<DownloadBootstrapper, EmbedBootstrapper, OfflineInstaller, FixedRuntime, SkipInstall>;
+using WebviewInstallMode = std::variant<DownloadBootstrapper, EmbedBootstrapper, OfflineInstaller,
+                                        FixedRuntime, SkipInstall>;
 
 struct WindowsConfig {
     std::optional<std::string> digestAlgorithm;

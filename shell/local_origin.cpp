@@ -52,8 +52,8 @@ std::string_view mime_type_for(std::string_view path) noexcept {
     std::ranges::transform(extension, extension.begin(), [](unsigned char c) {
         return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
     });
-    auto it = std::ranges::lower_bound(mime_types, std::string_view(extension), {},
-                                       &MimeType::extension);
+    auto it =
+        std::ranges::lower_bound(mime_types, std::string_view(extension), {}, &MimeType::extension);
     if (it == std::end(mime_types) || it->extension != extension)
         return "application/octet-stream";
     return it->type;
@@ -61,7 +61,8 @@ std::string_view mime_type_for(std::string_view path) noexcept {
 
 std::optional<LocalResponse> serve_local(Assets const& assets, std::string_view path) {
     std::string const base(path);
-    std::array const candidates{base, base + ".html", base + "/index.html", std::string("index.html")};
+    std::array const candidates{base, base + ".html", base + "/index.html",
+                                std::string("index.html")};
     for (auto const& candidate : candidates) {
         auto normalised = with_one_leading_slash(candidate);
         if (auto bytes = assets.get(normalised))

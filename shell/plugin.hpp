@@ -34,7 +34,9 @@ public:
     using Lock = std::unique_lock<std::mutex>;
 
     Lock lock() { return Lock(m_mutex); }
-    void push(Lock const&, std::unique_ptr<Plugin> plugin) { m_plugins.push_back(std::move(plugin)); }
+    void push(Lock const&, std::unique_ptr<Plugin> plugin) {
+        m_plugins.push_back(std::move(plugin));
+    }
     std::vector<std::unique_ptr<Plugin>> const& plugins(Lock const&) const { return m_plugins; }
     Plugin* find(Lock const&, std::string_view name) const;
 

@@ -18,14 +18,15 @@ void run(ContextInputs const& inputs) {
         .global_hashes = embedded_global_hashes,
         .page_hashes = embedded_page_hashes,
     };
-    auto context_thread = support::spawn(std::move(options), [assets, &inputs] {
-        return build_context(assets, inputs);
-    });
+    auto context_thread = support::spawn(
+        std::move(options), [assets, &inputs] { return build_context(assets, inputs); });
     if (!context_thread)
-        support::panic("unable to create thread with 8MiB stack: " + describe(context_thread.error()));
+        support::panic("unable to create thread with 8MiB stack: " +
+                       describe(context_thread.error()));
     auto context = std::move(*context_thread).join();
     if (!context) {
-        std::fputs("error: the generated application context panicked during its creation\n", stderr);
+        std::fputs("error: the generated application context panicked during its creation\n",
+                   stderr);
         std::exit(101);
     }
     auto app = std::move(builder).build(std::move(*context));

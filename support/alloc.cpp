@@ -19,7 +19,8 @@ namespace {
     for (char c : tail)
         if (c != '\0')
             *end++ = c;
-    [[maybe_unused]] auto written = ::write(STDERR_FILENO, line, static_cast<std::size_t>(end - line));
+    [[maybe_unused]] auto written =
+        ::write(STDERR_FILENO, line, static_cast<std::size_t>(end - line));
     std::abort();
 }
 

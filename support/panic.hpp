@@ -33,7 +33,8 @@ concept Describable = requires(E const& e) {
 template <typename T, Describable E>
 T unwrap(std::expected<T, E>&& result, std::source_location where) {
     if (!result)
-        panic("called `Result::unwrap()` on an `Err` value: " + std::string(describe(result.error())),
+        panic("called `Result::unwrap()` on an `Err` value: " +
+                  std::string(describe(result.error())),
               where);
     return std::move(*result);
 }

@@ -7,9 +7,7 @@
 namespace support::semver {
 namespace {
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_identifier_char(char c) {
     return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-';
@@ -174,9 +172,7 @@ std::strong_ordering operator<=>(Version const& a, Version const& b) {
     return a.pre.size() <=> b.pre.size();
 }
 
-std::expected<Version, Error> parse(std::string_view text) {
-    return Parser(text).version();
-}
+std::expected<Version, Error> parse(std::string_view text) { return Parser(text).version(); }
 
 std::string to_string(Version const& version) {
     std::string text = std::to_string(version.major) + '.' + std::to_string(version.minor) + '.' +

@@ -5,7 +5,8 @@
 namespace support {
 
 std::string describe(SpawnError const& error) {
-    return std::string(std::strerror(error.code)) + " (os error " + std::to_string(error.code) + ")";
+    return std::string(std::strerror(error.code)) + " (os error " + std::to_string(error.code) +
+           ")";
 }
 
 } // namespace support

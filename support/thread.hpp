@@ -101,8 +101,8 @@ std::expected<JoinHandle<T>, SpawnError> spawn(ThreadOptions options, F body) {
         return std::unexpected(SpawnError{rc});
 
     auto packet = std::make_shared<detail::Packet<T>>();
-    auto start = std::make_unique<detail::Start<T, F>>(std::move(options.name), std::move(body),
-                                                       packet);
+    auto start =
+        std::make_unique<detail::Start<T, F>>(std::move(options.name), std::move(body), packet);
     pthread_t thread;
     if (int rc = pthread_create(&thread, &attributes, &detail::thread_entry<T, F>, start.get());
         rc != 0)

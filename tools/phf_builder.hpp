@@ -26,9 +26,7 @@ struct PhfLayout {
 struct PhfBuildError {
     std::string message;
 };
-inline std::string describe(PhfBuildError const& error) {
-    return error.message;
-}
+inline std::string describe(PhfBuildError const& error) { return error.message; }
 
 /// A layout that places every key of `keys` at a position of its own under `support::phf_position`.
 std::expected<PhfLayout, PhfBuildError> build_phf(std::span<std::string_view const> keys);

@@ -12,9 +12,7 @@ namespace tools {
 struct PngError {
     std::string message;
 };
-inline std::string describe(PngError const& error) {
-    return error.message;
-}
+inline std::string describe(PngError const& error) { return error.message; }
 
 /// The straight-alpha RGBA pixels, rows top to bottom, of a `size`×`size` 8-bit RGBA,
 /// non-interlaced PNG file; any other kind of image is an error.

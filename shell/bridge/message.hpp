@@ -41,9 +41,7 @@ struct MessageError {
     std::optional<std::uint64_t> id;
     std::string message;
 };
-inline std::string describe(MessageError const& error) {
-    return error.message;
-}
+inline std::string describe(MessageError const& error) { return error.message; }
 
 /// Whether a document counts as local: its origin and every ancestor's exactly the local origin.
 bool is_local(std::string_view self_origin, std::string_view location_origin,

@@ -46,7 +46,8 @@ void apply_geometry(GtkWindow* window, WindowConfig const& config) {
         hints |= GDK_HINT_MAX_SIZE;
     }
     if (hints)
-        gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+        gtk_window_set_geometry_hints(window, nullptr, &geometry,
+                                      static_cast<GdkWindowHints>(hints));
     if (config.center)
         gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     else if (config.x && config.y)
@@ -96,7 +97,8 @@ std::string profile_dir(char const* base, std::string const& identifier) {
 
 } // namespace
 
-NativeWindow::NativeWindow(GtkRuntime& runtime, WindowConfig const& config, std::optional<Icon> icon)
+NativeWindow::NativeWindow(GtkRuntime& runtime, WindowConfig const& config,
+                           std::optional<Icon> icon)
     : m_runtime(runtime)
     , m_label(config.label)
     , m_content(webkit_user_content_manager_new()) {
@@ -109,22 +111,22 @@ NativeWindow::NativeWindow(GtkRuntime& runtime, WindowConfig const& config, std:
         gtk_window_set_icon(m_window, m_icon.get());
     }
 
-    install_bridge(m_content.get(),
-                   BridgeTarget{
-                       .window = this,
-                       .webview_label = config.label,
-                       .invoke_key = runtime.options().invoke_key,
-                       .invoke =
-                           [&runtime](InvokeRequest request, std::function<void(InvokeResult)> reply) {
-                               runtime.guarded([&] {
-                                   runtime.handler().on_invoke(std::move(request), std::move(reply));
-                               });
-                           },
-                   });
+    install_bridge(
+        m_content.get(),
+        BridgeTarget{
+            .window = this,
+            .webview_label = config.label,
+            .invoke_key = runtime.options().invoke_key,
+            .invoke =
+                [&runtime](InvokeRequest request, std::function<void(InvokeResult)> reply) {
+                    runtime.guarded(
+                        [&] { runtime.handler().on_invoke(std::move(request), std::move(reply)); });
+                },
+        });
 
-    m_webview = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                             runtime.web_context(), "user-content-manager",
-                                             m_content.get(), nullptr));
+    m_webview =
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", runtime.web_context(),
+                                     "user-content-manager", m_content.get(), nullptr));
     apply_webview_settings(m_webview, config);
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_webview));
     g_signal_connect(m_window, "destroy", G_CALLBACK(&NativeWindow::on_destroy), this);
@@ -162,9 +164,9 @@ GtkRuntime::GtkRuntime(RuntimeOptions options)
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
     m_context.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
     auto cookies = (std::filesystem::path(data) / "cookies.sqlite").string();
-    webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(m_context.get()),
-                                                 cookies.c_str(),
-                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    webkit_cookie_manager_set_persistent_storage(
+        webkit_web_context_get_cookie_manager(m_context.get()), cookies.c_str(),
+        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     register_local_scheme(*this);
 }
 

@@ -11,11 +11,14 @@ namespace shell::gtk {
 
 namespace {
 
-GQuark local_origin_error_quark() { return g_quark_from_static_string("shell-local-origin-error-quark"); }
+GQuark local_origin_error_quark() {
+    return g_quark_from_static_string("shell-local-origin-error-quark");
+}
 
 enum LocalOriginError { LOCAL_ORIGIN_ERROR_NOT_FOUND, LOCAL_ORIGIN_ERROR_FORBIDDEN };
 
-void finish_with_error(WebKitURISchemeRequest* request, LocalOriginError code, char const* message) {
+void finish_with_error(WebKitURISchemeRequest* request, LocalOriginError code,
+                       char const* message) {
     GError* error = g_error_new_literal(local_origin_error_quark(), code, message);
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
@@ -46,14 +49,16 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
     std::optional<LocalResponse> response;
     runtime.guarded([&] { response = runtime.handler().on_local_request(*path); });
     if (!response) {
-        finish_with_error(request, LOCAL_ORIGIN_ERROR_NOT_FOUND, "no such file on the local origin");
+        finish_with_error(request, LOCAL_ORIGIN_ERROR_NOT_FOUND,
+                          "no such file on the local origin");
         return;
     }
     auto body = std::make_unique<std::vector<std::uint8_t>>(std::move(response->body));
     auto size = body->size();
     auto* raw = body.release();
     GBytes* bytes = g_bytes_new_with_free_func(
-        raw->data(), size, [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, raw);
+        raw->data(), size, [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); },
+        raw);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     g_bytes_unref(bytes);
     std::string mime(response->mime_type);

@@ -56,9 +56,7 @@ bool ChannelPlugin::send(std::string_view id, nlohmann::json value) {
     return true;
 }
 
-std::unique_ptr<Plugin> make_channel_plugin() {
-    return std::make_unique<ChannelPlugin>();
-}
+std::unique_ptr<Plugin> make_channel_plugin() { return std::make_unique<ChannelPlugin>(); }
 
 ChannelPlugin* channel_plugin(App& app) {
     auto& store = app.plugins();

@@ -25,8 +25,9 @@ struct CoreTable {
 };
 
 constexpr CoreTable core_tables[] = {
-    {"path", {}},      {"event", {}},     {"window", window_commands}, {"webview", {}},
-    {"app", {}},       {"resources", {}}, {"image", {}},               {"menu", {}},
+    {"path", {}},    {"event", {}}, {"window", window_commands},
+    {"webview", {}}, {"app", {}},   {"resources", {}},
+    {"image", {}},   {"menu", {}},
 };
 
 } // namespace

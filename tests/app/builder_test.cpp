@@ -145,7 +145,8 @@ TEST(WebviewRuntimeLocation, is_set_only_for_a_fixed_runtime_with_a_known_resour
         char const* expected;
     };
     Row const rows[] = {
-        {"fixed runtime", shell::FixedRuntime{"runtime/webview"}, "/opt/app", "/opt/app/runtime/webview"},
+        {"fixed runtime", shell::FixedRuntime{"runtime/webview"}, "/opt/app",
+         "/opt/app/runtime/webview"},
         {"fixed runtime, unknown resource directory", shell::FixedRuntime{"runtime"}, std::nullopt,
          "inherited"},
         {"download bootstrapper", shell::DownloadBootstrapper{}, "/opt/app", "inherited"},

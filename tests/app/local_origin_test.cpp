@@ -48,17 +48,21 @@ TEST(LocalOrigin, tries_the_path_then_html_then_index_then_the_root_index) {
         {"/docs", "docs", "text/html", {"/docs", "/docs.html", "/docs/index.html"}},
         {"/style.css", "body{}", "text/css", {"/style.css"}},
         {"//style.css", "body{}", "text/css", {"/style.css"}},
-        {"/no/such/page", "root", "text/html",
+        {"/no/such/page",
+         "root",
+         "text/html",
          {"/no/such/page", "/no/such/page.html", "/no/such/page/index.html", "/index.html"}},
-        {"/INDEX.HTML", "root", "text/html",
+        {"/INDEX.HTML",
+         "root",
+         "text/html",
          {"/INDEX.HTML", "/INDEX.HTML.html", "/INDEX.HTML/index.html", "/index.html"}},
     };
     for (auto const& row : rows) {
         SCOPED_TRACE(row.path);
         MapAssets assets(MapAssets::Files{{"/index.html", "root"},
-                          {"/about.html", "about"},
-                          {"/docs/index.html", "docs"},
-                          {"/style.css", "body{}"}});
+                                          {"/about.html", "about"},
+                                          {"/docs/index.html", "docs"},
+                                          {"/style.css", "body{}"}});
         auto response = shell::serve_local(assets, row.path);
         ASSERT_TRUE(response.has_value());
         EXPECT_EQ(std::string(response->body.begin(), response->body.end()), row.body);
@@ -76,10 +80,14 @@ TEST(LocalOrigin, answers_nothing_when_no_form_of_the_path_is_stored) {
 
 TEST(LocalOrigin, content_type_follows_the_extension) {
     std::pair<char const*, char const*> const rows[] = {
-        {"/index.html", "text/html"},  {"/a/app.JS", "text/javascript"},
-        {"/img/logo.png", "image/png"}, {"/data.json", "application/json"},
-        {"/font.woff2", "font/woff2"}, {"/README", "application/octet-stream"},
-        {"/dir.d/file", "application/octet-stream"}, {"/x.unknown", "application/octet-stream"},
+        {"/index.html", "text/html"},
+        {"/a/app.JS", "text/javascript"},
+        {"/img/logo.png", "image/png"},
+        {"/data.json", "application/json"},
+        {"/font.woff2", "font/woff2"},
+        {"/README", "application/octet-stream"},
+        {"/dir.d/file", "application/octet-stream"},
+        {"/x.unknown", "application/octet-stream"},
     };
     for (auto const& [path, mime] : rows)
         EXPECT_EQ(shell::mime_type_for(path), mime) << path;

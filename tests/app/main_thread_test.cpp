@@ -21,9 +21,11 @@ TEST(GtkRuntime, refuses_to_be_created_anywhere_but_the_main_thread) {
     auto outcome = std::move(*handle).join();
     auto report = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(outcome.has_value()) << "the build step went on off the main thread";
-    EXPECT_NE(report.find("thread 'not-main' panicked at shell/gtk/runtime.cpp:"), std::string::npos)
+    EXPECT_NE(report.find("thread 'not-main' panicked at shell/gtk/runtime.cpp:"),
+              std::string::npos)
         << report;
-    EXPECT_NE(report.find("\nthe event loop must be created on the main thread\n"), std::string::npos)
+    EXPECT_NE(report.find("\nthe event loop must be created on the main thread\n"),
+              std::string::npos)
         << report;
 }
 

@@ -31,9 +31,7 @@ void print(std::string const& line) {
     std::fflush(stderr);
 }
 
-std::vector<std::uint8_t> bytes(std::string_view text) {
-    return {text.begin(), text.end()};
-}
+std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 class TestAssets final : public shell::Assets {
 public:

@@ -1,8 +1,8 @@
 // The script bridge in the real web view: local pages on the shell's origin and remote pages
 // from a loopback server call commands through the page's one bridge function and report the
 // answers in their title, which the harness prints.
-#include "tests/e2e/http_server.hpp"
 #include "pages.hpp"
+#include "tests/e2e/http_server.hpp"
 #include "tests/e2e/process.hpp"
 
 #include <gtest/gtest.h>
@@ -156,10 +156,10 @@ protected:
     // The remote site: its pages by path, and every answer its pages post back.
     static HttpResponse remote_site(HttpRequest const& request) {
         static std::map<std::string, std::string> const pages{
-        {"/remote.html", with_common(remote_script)},
-        {"/frame.html", with_common(frame_script)},
-        {"/race.html", with_common(race_script)},
-    };
+            {"/remote.html", with_common(remote_script)},
+            {"/frame.html", with_common(frame_script)},
+            {"/race.html", with_common(race_script)},
+        };
         HttpResponse response{{"Access-Control-Allow-Origin: *"}, {}};
         if (request.method == "POST")
             return response;

@@ -21,7 +21,9 @@ tolvane::EmbeddedAssets embedded() {
 
 class ShippedContext : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_context = new shell::Context(build_context(embedded(), shipped_inputs())); }
+    static void SetUpTestSuite() {
+        s_context = new shell::Context(build_context(embedded(), shipped_inputs()));
+    }
     static void TearDownTestSuite() { delete s_context; }
     static shell::Context const& context() { return *s_context; }
     static inline shell::Context* s_context = nullptr;
@@ -114,11 +116,29 @@ TEST(WindowConfigDefaults, match_the_window_configuration_format) {
     EXPECT_EQ(d.titleBarStyle, shell::TitleBarStyle::Visible);
     EXPECT_EQ(d.scrollBarStyle, shell::ScrollBarStyle::Default);
     bool const absent[] = {
-        !d.userAgent, !d.x, !d.y, !d.minWidth, !d.minHeight, !d.maxWidth, !d.maxHeight,
-        !d.preventOverflow, !d.windowClassname, !d.theme, !d.trafficLightPosition,
-        !d.tabbingIdentifier, !d.additionalBrowserArgs, !d.windowEffects, !d.parent, !d.proxyUrl,
-        !d.devtools, !d.backgroundColor, !d.backgroundThrottling, !d.dataDirectory,
-        !d.dataStoreIdentifier, !d.activityName, !d.createdByActivityName,
+        !d.userAgent,
+        !d.x,
+        !d.y,
+        !d.minWidth,
+        !d.minHeight,
+        !d.maxWidth,
+        !d.maxHeight,
+        !d.preventOverflow,
+        !d.windowClassname,
+        !d.theme,
+        !d.trafficLightPosition,
+        !d.tabbingIdentifier,
+        !d.additionalBrowserArgs,
+        !d.windowEffects,
+        !d.parent,
+        !d.proxyUrl,
+        !d.devtools,
+        !d.backgroundColor,
+        !d.backgroundThrottling,
+        !d.dataDirectory,
+        !d.dataStoreIdentifier,
+        !d.activityName,
+        !d.createdByActivityName,
         !d.requestedBySceneIdentifier,
     };
     // 30 switches, 24 optional fields, and label, url, width, height, title, two styles: 61.
@@ -138,9 +158,11 @@ TEST_F(ShippedContext, build_and_bundle_settings) {
     EXPECT_EQ(folder->path, "../dist");
 
     std::vector<std::string> const icons{"icons/32x32.png", "icons/128x128.png",
-                                         "icons/128x128@2x.png", "icons/icon.icns", "icons/icon.ico"};
+                                         "icons/128x128@2x.png", "icons/icon.icns",
+                                         "icons/icon.ico"};
     EXPECT_EQ(config.bundle.icon, icons);
-    auto const* mode = std::get_if<shell::DownloadBootstrapper>(&config.bundle.windows.webviewInstallMode);
+    auto const* mode =
+        std::get_if<shell::DownloadBootstrapper>(&config.bundle.windows.webviewInstallMode);
     ASSERT_NE(mode, nullptr) << "the install mode must name no runtime folder";
     EXPECT_TRUE(mode->silent);
 
@@ -172,7 +194,8 @@ TEST_F(ShippedContext, icon_is_the_constant_image_used_in_place_and_assets_answe
     ASSERT_TRUE(page.has_value());
     std::string_view text(reinterpret_cast<char const*>(page->data()), page->size());
     EXPECT_TRUE(text.starts_with("<!doctype html>\n<html lang=\"fr\">\n"));
-    EXPECT_NE(text.find("<a href=\"https://tolvane.com\">Ouvrir le site</a>"), std::string_view::npos);
+    EXPECT_NE(text.find("<a href=\"https://tolvane.com\">Ouvrir le site</a>"),
+              std::string_view::npos);
 }
 
 // A failing step unwinds with the unwrap message and the parser's description.
@@ -183,8 +206,9 @@ TEST(ContextBuilder, a_failed_parse_panics_with_the_unwrap_message) {
         build_context(embedded(), inputs);
         FAIL() << "no panic";
     } catch (support::Panic const& panic) {
-        EXPECT_EQ(panic.message, "called `Result::unwrap()` on an `Err` value: unexpected character "
-                                 "\"x\" while parsing minor version number");
+        EXPECT_EQ(panic.message,
+                  "called `Result::unwrap()` on an `Err` value: unexpected character "
+                  "\"x\" while parsing minor version number");
     }
 }
 

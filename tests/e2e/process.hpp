@@ -47,7 +47,9 @@ bool wait_until(F condition, std::chrono::milliseconds limit) {
             return true;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
-        struct timespec pause{0, 20'000'000};
+        struct timespec pause {
+            0, 20'000'000
+        };
         nanosleep(&pause, nullptr);
     }
 }

@@ -50,9 +50,11 @@ constexpr FaultyInput faulty_inputs[] = {
     {"window address", "--window-url=https://[::1/?app=1", "Invalid IPv6 address ‘\\[::1’ in URI"},
     {"relative window address", "--window-url=/?app=1",
      "URI is not absolute, and no base URI was provided"},
-    {"development address", "--dev-url=http://localhost:3000x/", "Could not parse port ‘3000x’ in URI"},
+    {"development address", "--dev-url=http://localhost:3000x/",
+     "Could not parse port ‘3000x’ in URI"},
     {"version", "--version=0.1", "unexpected end of input while parsing minor version number"},
-    {"version with leading zero", "--version=0.01.0", "invalid leading zero in minor version number"},
+    {"version with leading zero", "--version=0.01.0",
+     "invalid leading zero in minor version number"},
     {"window pattern", "--window-pattern=[",
      "invalid glob pattern \"\\[\" at position 0: unclosed character class"},
 };
@@ -65,10 +67,11 @@ TEST(StartupFailure, a_failing_context_step_reports_the_panic_and_one_line_then_
         ASSERT_TRUE(ended.has_value());
         EXPECT_EQ(ended->exit_code, 101);
         auto text = program.stderr_text();
-        std::regex expected(std::string("thread 'build-context' panicked at src/lib\\.cpp:[0-9]+:[0-9]+:\n"
-                                        "called `Result::unwrap\\(\\)` on an `Err` value: ") +
-                            row.error +
-                            "\nerror: the generated application context panicked during its creation\n");
+        std::regex expected(
+            std::string("thread 'build-context' panicked at src/lib\\.cpp:[0-9]+:[0-9]+:\n"
+                        "called `Result::unwrap\\(\\)` on an `Err` value: ") +
+            row.error +
+            "\nerror: the generated application context panicked during its creation\n");
         EXPECT_TRUE(std::regex_match(text, expected)) << text;
     }
 }
@@ -83,8 +86,10 @@ TEST(StartupFailure, main_thread_failures_panic_once_and_exit_101) {
     Row const rows[] = {
         {"the context thread cannot be created",
          {{"LD_PRELOAD", FAIL_CONTEXT_THREAD_SHIM}},
-         "unable to create thread with 8MiB stack: Resource temporarily unavailable \\(os error 11\\)"},
-        {"the shell cannot be built", {},
+         "unable to create thread with 8MiB stack: Resource temporarily unavailable \\(os error "
+         "11\\)"},
+        {"the shell cannot be built",
+         {},
          "error while running the application: failed to initialize GTK: cannot open the display"},
     };
     for (auto const& row : rows) {
@@ -93,8 +98,9 @@ TEST(StartupFailure, main_thread_failures_panic_once_and_exit_101) {
         auto ended = program.wait(exit_limit);
         ASSERT_TRUE(ended.has_value());
         EXPECT_EQ(ended->exit_code, 101);
-        std::regex expected(std::string("thread 'main' panicked at src/lib\\.cpp:[0-9]+:[0-9]+:\n") +
-                            row.message + "\n");
+        std::regex expected(
+            std::string("thread 'main' panicked at src/lib\\.cpp:[0-9]+:[0-9]+:\n") + row.message +
+            "\n");
         auto text = program.stderr_text();
         EXPECT_TRUE(std::regex_match(text, expected)) << text;
     }

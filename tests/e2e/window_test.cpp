@@ -39,7 +39,9 @@ protected:
     XWindowId open(Process& program) {
         std::optional<XWindowId> window;
         bool shown = testing_support::wait_until(
-            [&] { return (window = x.find_window(program.pid())).has_value() || !program.running(); },
+            [&] {
+                return (window = x.find_window(program.pid())).has_value() || !program.running();
+            },
             window_limit);
         if (!shown || !window)
             ADD_FAILURE() << "no window appeared; stderr:\n" << program.stderr_text();
@@ -84,14 +86,16 @@ TEST_F(ProgramWindow, opens_centred_at_its_size_with_the_icon_and_exits_zero_on_
 }
 
 TEST_F(ProgramWindow, leaves_an_inherited_runtime_folder_and_ignores_extra_arguments) {
-    Process program({TOLVANE_BINARY, "--fullscreen", "--url=https://example.org/", "extra"},
-                    test_environment({{"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", "/inherited/runtime"}}));
+    Process program(
+        {TOLVANE_BINARY, "--fullscreen", "--url=https://example.org/", "extra"},
+        test_environment({{"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", "/inherited/runtime"}}));
     XWindowId window = open(program);
     ASSERT_NE(window, 0u);
     expect_main_window(window);
 
     auto environment = environ_of(program.pid());
-    EXPECT_NE(environment.find(std::string("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=/inherited/runtime") + '\0'),
+    EXPECT_NE(environment.find(
+                  std::string("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=/inherited/runtime") + '\0'),
               std::string::npos);
 
     close_and_expect_exit_zero(program, window);
@@ -132,8 +136,8 @@ TEST_F(ProgramWindow, local_origin_renders_the_built_in_page_for_any_path) {
                 return seen.dark_background && seen.orange_dot && seen.white_text;
             },
             window_limit);
-        EXPECT_TRUE(rendered) << "background " << seen.dark_background << ", dot " << seen.orange_dot
-                              << ", text " << seen.white_text;
+        EXPECT_TRUE(rendered) << "background " << seen.dark_background << ", dot "
+                              << seen.orange_dot << ", text " << seen.white_text;
         close_and_expect_exit_zero(program, window);
     }
 }
@@ -144,11 +148,12 @@ TEST_F(ProgramWindow, keeps_the_web_profile_across_runs) {
     testing_support::HttpServer site([](testing_support::HttpRequest const& request) {
         testing_support::HttpResponse response{{}, "<!doctype html><title>site</title>signed in"};
         if (request.path == "/sign-in")
-            response.headers.push_back("Set-Cookie: session=kept-across-runs; Max-Age=86400; Path=/");
+            response.headers.push_back(
+                "Set-Cookie: session=kept-across-runs; Max-Age=86400; Path=/");
         return response;
     });
-    auto home = std::filesystem::temp_directory_path() /
-                ("tolvane-profile-" + std::to_string(::getpid()));
+    auto home =
+        std::filesystem::temp_directory_path() / ("tolvane-profile-" + std::to_string(::getpid()));
     std::filesystem::remove_all(home);
     auto profile_env = test_environment({{"XDG_DATA_HOME", (home / "data").string()},
                                          {"XDG_CACHE_HOME", (home / "cache").string()}});
@@ -164,7 +169,8 @@ TEST_F(ProgramWindow, keeps_the_web_profile_across_runs) {
         close_and_expect_exit_zero(program, window);
     }
     auto requests = site.requests();
-    auto again = std::ranges::find(requests, std::string("/again"), &testing_support::HttpRequest::path);
+    auto again =
+        std::ranges::find(requests, std::string("/again"), &testing_support::HttpRequest::path);
     ASSERT_NE(again, requests.end());
     EXPECT_EQ(again->header("Cookie"), "session=kept-across-runs");
     EXPECT_TRUE(std::filesystem::is_directory(home / "data" / "com.tolvane.app"));

@@ -1,7 +1,7 @@
 #include "xwindow.hpp"
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <stdexcept>
@@ -53,7 +53,8 @@ std::optional<XWindowId> XDisplay::find_window(long pid) {
     Window* children = nullptr;
     unsigned count = 0;
     XSync(m_display, False);
-    if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root_return, &parent, &children, &count))
+    if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root_return, &parent, &children,
+                    &count))
         return std::nullopt;
     std::optional<XWindowId> found;
     for (unsigned i = 0; i < count && !found; ++i) {

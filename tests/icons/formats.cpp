@@ -32,9 +32,7 @@ std::uint32_t be32(Bytes b, std::size_t pos) {
            b[pos + 3];
 }
 
-constexpr std::size_t align4(std::size_t pos) {
-    return (pos + 3) & ~std::size_t{3};
-}
+constexpr std::size_t align4(std::size_t pos) { return (pos + 3) & ~std::size_t{3}; }
 
 // A NUL-terminated UTF-16 text starting at `pos`, ending before `end`; `pos` moves past the NUL.
 std::expected<std::u16string, std::string> read_utf16z(Bytes b, std::size_t& pos, std::size_t end) {

@@ -96,9 +96,7 @@ TEST(BridgeMessage, reads_a_missing_or_mistyped_key_as_an_empty_one) {
     }
 }
 
-std::string nested(int depth) {
-    return std::string(depth, '[') + std::string(depth, ']');
-}
+std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 TEST(BridgeMessage, answers_malformed_messages_with_a_clear_error) {
     auto with = [](auto change) {
