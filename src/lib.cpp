@@ -18,8 +18,10 @@ void run(ContextInputs const& inputs) {
         .global_hashes = embedded_global_hashes,
         .page_hashes = embedded_page_hashes,
     };
-    auto context_thread = support::spawn(
-        std::move(options), [assets, &inputs] { return build_context(assets, inputs); });
+    auto context_thread =
+        support::spawn(std::move(options), [assets = std::move(assets), &inputs]() mutable {
+            return build_context(std::move(assets), inputs);
+        });
     if (!context_thread)
         support::panic("unable to create thread with 8MiB stack: " +
                        describe(context_thread.error()));
