@@ -1,5 +1,7 @@
 #include "shell/local_origin.hpp"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -42,6 +44,28 @@ std::string with_one_leading_slash(std::string_view path) {
 }
 
 } // namespace
+
+std::optional<std::string> local_request_path(std::string_view uri) {
+    // The origin is compared as written: GLib's parser would decode an escaped host, accept
+    // any case and drop an empty port, each of which names another origin to the web view.
+    if (!uri.starts_with(local_origin))
+        return std::nullopt;
+    auto rest = uri.substr(local_origin.size());
+    if (!rest.empty() && rest.front() != '/' && rest.front() != '?' && rest.front() != '#')
+        return std::nullopt;
+    std::string text(uri);
+    GUri* parsed = g_uri_parse(text.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+    if (!parsed)
+        return std::nullopt;
+    // Escapes that decode to NUL are refused; the path is a key into the assets, never a file.
+    std::optional<std::string> path;
+    if (char* decoded = g_uri_unescape_string(g_uri_get_path(parsed), nullptr)) {
+        path = decoded;
+        g_free(decoded);
+    }
+    g_uri_unref(parsed);
+    return path;
+}
 
 std::string_view mime_type_for(std::string_view path) noexcept {
     auto name = path.substr(path.find_last_of('/') + 1);

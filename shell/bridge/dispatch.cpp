@@ -2,6 +2,8 @@
 
 #include "shell/app.hpp"
 
+#include <exception>
+#include <optional>
 #include <string_view>
 
 namespace shell::bridge {
@@ -47,7 +49,14 @@ InvokeResult route(App& app, InvokeRequest const& request) {
     // Plug-ins stay registered until the process ends, so the pointer outlives the lock.
     if (!plugin)
         return std::unexpected("plugin " + std::string(plugin_name) + " not found");
-    if (auto answer = plugin->invoke(app, command, request))
+    // A command that fails on what a page sent answers that page; only a panic is fatal.
+    std::optional<InvokeResult> answer;
+    try {
+        answer = plugin->invoke(app, command, request);
+    } catch (std::exception const& failure) {
+        return std::unexpected("Command " + std::string(command) + " failed: " + failure.what());
+    }
+    if (answer)
         return std::move(*answer);
     return command_not_found(command);
 }

@@ -12,8 +12,8 @@ namespace {
 using nlohmann::json;
 
 // Page-supplied JSON becomes a json value only when it is shallow: copying and printing a value
-// recurse, so depth is bounded before anything else touches it.
-std::optional<json> parse_bounded(std::string_view text) {
+// recurse, so depth is bounded before anything else touches it. The error says what is wrong.
+std::expected<json, std::string> parse_bounded(std::string_view text) {
     bool too_deep = false;
     json::parser_callback_t limit = [&too_deep](int depth, json::parse_event_t, json&) {
         if (depth > max_nesting)
@@ -21,8 +21,12 @@ std::optional<json> parse_bounded(std::string_view text) {
         return !too_deep;
     };
     json value = json::parse(text, limit, /*allow_exceptions=*/false);
-    if (too_deep || value.is_discarded())
-        return std::nullopt;
+    if (too_deep)
+        return std::unexpected("nested deeper than " + std::to_string(max_nesting) + " levels");
+    if (value.is_discarded())
+        return std::unexpected(std::string("not valid JSON"));
+    if (!value.is_object())
+        return std::unexpected(std::string("not a JSON object"));
     return value;
 }
 
@@ -47,16 +51,15 @@ std::expected<Message, MessageError> parse_message(std::string_view text) {
     if (text.size() > max_message_size)
         return fail(std::nullopt, "longer than " + std::to_string(max_message_size) + " bytes");
     auto outer = parse_bounded(text);
-    if (!outer || !outer->is_object())
-        return fail(std::nullopt, "not a JSON object");
+    if (!outer)
+        return fail(std::nullopt, "the message is " + outer.error());
 
     auto const* request_text = string_field(*outer, "request");
     if (!request_text)
         return fail(std::nullopt, "no request text");
     auto request = parse_bounded(*request_text);
-    if (!request || !request->is_object())
-        return fail(std::nullopt, "the request is not a JSON object of at most " +
-                                      std::to_string(max_nesting) + " levels");
+    if (!request)
+        return fail(std::nullopt, "the request is " + request.error());
 
     auto id_field = request->find("id");
     if (id_field == request->end() || !id_field->is_number_unsigned())

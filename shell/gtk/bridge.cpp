@@ -159,4 +159,14 @@ void install_bridge(WebKitUserContentManager* content, BridgeTarget target) {
                                                                            world.c_str());
 }
 
+void uninstall_bridge(WebKitUserContentManager* content) {
+    std::string const world(scripts::world_name);
+    std::string const handler(scripts::handler_name);
+    webkit_user_content_manager_unregister_script_message_handler_in_world(content, handler.c_str(),
+                                                                           world.c_str());
+    // Releases the target with the closure that owned it.
+    g_signal_handlers_disconnect_matched(content, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                         reinterpret_cast<gpointer>(&on_message), nullptr);
+}
+
 } // namespace shell::gtk

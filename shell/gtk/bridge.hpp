@@ -22,4 +22,7 @@ struct BridgeTarget {
 /// Gives every frame of the web view the script bridge and routes its calls to `target.invoke`.
 void install_bridge(WebKitUserContentManager* content, BridgeTarget target);
 
+/// Stops routing the web view's calls, before the window that `target.window` names goes away.
+void uninstall_bridge(WebKitUserContentManager* content);
+
 } // namespace shell::gtk

@@ -53,26 +53,24 @@ inline constexpr std::string_view isolated_script = R"JS((() => {
   if (!handler) return;
   const key = @KEY@;
   const limit = @LIMIT@;
-  const answer = (text) =>
-    window.dispatchEvent(new CustomEvent('__shell_bridge_reply', { detail: text }));
-  const refuse = (request, message) => {
-    let id = null;
+  const encoder = new TextEncoder();
+  const answer = (reply) =>
+    window.dispatchEvent(new CustomEvent('__shell_bridge_reply', { detail: JSON.stringify(reply) }));
+  // The page's request id, read here, so that every answer settles the call that caused it.
+  const request_id = (request) => {
     try {
       const parsed = JSON.parse(request);
-      if (parsed && Number.isSafeInteger(parsed.id)) id = parsed.id;
+      if (parsed && Number.isSafeInteger(parsed.id) && parsed.id >= 0) return parsed.id;
     } catch (_) {}
-    answer(JSON.stringify({ id, ok: false, error: message }));
+    return null;
   };
   window.addEventListener('__shell_bridge_request', (event) => {
     const request = event.detail;
     if (typeof request !== 'string') {
-      answer(JSON.stringify({ id: null, ok: false, error: 'malformed bridge message: the request is not a text' }));
+      answer({ id: null, ok: false, error: 'malformed bridge message: the request is not a text' });
       return;
     }
-    if (request.length > limit) {
-      answer(JSON.stringify({ id: null, ok: false, error: 'malformed bridge message: longer than ' + limit + ' bytes' }));
-      return;
-    }
+    const id = request_id(request);
     const ancestors = [];
     const list = location.ancestorOrigins;
     if (list) for (let i = 0; i < list.length; ++i) ancestors.push(String(list[i]));
@@ -80,9 +78,20 @@ inline constexpr std::string_view isolated_script = R"JS((() => {
       key, origin: String(self.origin), location_origin: String(location.origin), ancestors,
       url: String(location.href), request,
     });
+    if (encoder.encode(message).length > limit) {
+      answer({ id, ok: false, error: 'malformed bridge message: longer than ' + limit + ' bytes' });
+      return;
+    }
     handler.postMessage(message).then(
-      (reply) => answer(String(reply)),
-      (error) => refuse(request, String(error)));
+      (text) => {
+        let reply;
+        try { reply = JSON.parse(String(text)); } catch (_) { reply = null; }
+        if (!reply || typeof reply !== 'object')
+          reply = { ok: false, error: 'malformed bridge reply' };
+        reply.id = id;
+        answer(reply);
+      },
+      (error) => answer({ id, ok: false, error: String(error) }));
   }, true);
 })();)JS";
 

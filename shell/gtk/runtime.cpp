@@ -137,6 +137,7 @@ NativeWindow::NativeWindow(GtkRuntime& runtime, WindowConfig const& config,
 }
 
 NativeWindow::~NativeWindow() {
+    uninstall_bridge(m_content.get());
     if (m_window) {
         g_signal_handlers_disconnect_by_data(m_window, this);
         gtk_widget_destroy(GTK_WIDGET(m_window));

@@ -24,24 +24,9 @@ void finish_with_error(WebKitURISchemeRequest* request, LocalOriginError code,
     g_error_free(error);
 }
 
-// The request path, decoded; absent unless the address names exactly the local host, with no
-// port and no user information.
-std::optional<std::string> local_path(char const* uri) {
-    GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-    if (!parsed)
-        return std::nullopt;
-    std::optional<std::string> path;
-    char const* host = g_uri_get_host(parsed);
-    if (host && std::string_view(host) == local_host && g_uri_get_port(parsed) == -1 &&
-        g_uri_get_userinfo(parsed) == nullptr)
-        path = g_uri_get_path(parsed);
-    g_uri_unref(parsed);
-    return path;
-}
-
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
     auto& runtime = *static_cast<GtkRuntime*>(data);
-    auto path = local_path(webkit_uri_scheme_request_get_uri(request));
+    auto path = local_request_path(webkit_uri_scheme_request_get_uri(request));
     if (!path) {
         finish_with_error(request, LOCAL_ORIGIN_ERROR_FORBIDDEN, "not the local origin");
         return;

@@ -93,4 +93,26 @@ TEST(LocalOrigin, content_type_follows_the_extension) {
         EXPECT_EQ(shell::mime_type_for(path), mime) << path;
 }
 
+// The scheme handler is asked for every host of the scheme: it serves exactly the local one.
+TEST(LocalOrigin, serves_requests_only_for_exactly_the_local_host) {
+    std::pair<char const*, std::optional<std::string>> const rows[] = {
+        {"app://localhost/index.html", "/index.html"},
+        {"app://localhost/", "/"},
+        {"app://localhost", ""},
+        {"app://localhost/a%20b.html", "/a b.html"},
+        {"app://localhost/x?query#fragment", "/x"},
+        {"app://localhost/%00", std::nullopt},
+        {"app://local%68ost/index.html", std::nullopt},
+        {"app://LOCALHOST/index.html", std::nullopt},
+        {"app://localhost:80/index.html", std::nullopt},
+        {"app://user:pw@localhost/index.html", std::nullopt},
+        {"app://localhost./index.html", std::nullopt},
+        {"app://example.org/index.html", std::nullopt},
+        {"http://localhost/index.html", std::nullopt},
+        {"not an address", std::nullopt},
+    };
+    for (auto const& [uri, path] : rows)
+        EXPECT_EQ(shell::local_request_path(uri), path) << uri;
+}
+
 } // namespace

@@ -53,7 +53,6 @@ constexpr std::string_view remote_script = R"JS(
   report.page_origin = self.origin;
   report.calls['after forging'] = await t.call('plugin:window|title');
   JSON.stringify = stringify;
-  // A local iframe: the local scheme refuses to be framed by a remote page.
   // A local iframe: the local scheme refuses to be framed by a remote page. A blocked frame
   // fires no event, so a remote frame added after it marks when its load would have started.
   const messages = [];
@@ -205,8 +204,9 @@ TEST_F(Bridge, a_local_page_of_main_gets_exactly_the_granted_answers) {
         {"foreign channel", "err:no such channel"},
     };
     EXPECT_EQ(report["calls"], expected);
-    // A remote iframe inside the local page is remote.
+    // A remote iframe inside the local page is remote, and so is a srcdoc frame.
     EXPECT_EQ(report["frame"], "frame:" + std::string(not_allowed));
+    EXPECT_EQ(report["srcdoc"], not_allowed);
 }
 
 TEST_F(Bridge, malformed_messages_get_an_error_reply_and_the_bridge_keeps_answering) {
@@ -219,11 +219,9 @@ TEST_F(Bridge, malformed_messages_get_an_error_reply_and_the_bridge_keeps_answer
         char const* error;
     };
     Case const cases[] = {
-        {"not json", nullptr,
-         "malformed bridge message: the request is not a JSON object of at most 64 levels"},
+        {"not json", nullptr, "malformed bridge message: the request is not valid JSON"},
         {"no command", 5, "malformed bridge message: the request has no command name `cmd`"},
         {"not a text", nullptr, "malformed bridge message: the request is not a text"},
-        {"oversized", nullptr, "malformed bridge message: longer than 1048576 bytes"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,6 +230,16 @@ TEST_F(Bridge, malformed_messages_get_an_error_reply_and_the_bridge_keeps_answer
         EXPECT_EQ(json::parse(text.get<std::string>()),
                   (json{{"id", c.id}, {"ok", false}, {"error", c.error}}));
     }
+    std::string const too_long = "err:malformed bridge message: longer than 1048576 bytes";
+    json const rejected = {
+        {"oversized", too_long},
+        {"just over the limit with the caller fields", too_long},
+        {"over the limit in UTF-8 only", too_long},
+        {"nested too deep",
+         "err:malformed bridge message: the request is nested deeper than 64 levels"},
+        {"lone surrogate", "err:malformed bridge message: the request is not valid JSON"},
+    };
+    EXPECT_EQ(report["rejected"], rejected);
     EXPECT_EQ(report["after_malformed"], "ok:\"Tolvane\"");
     EXPECT_TRUE(harness->running());
 }

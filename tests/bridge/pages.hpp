@@ -48,9 +48,26 @@ inline constexpr std::string_view local_page = R"HTML(<!doctype html>
     'not json': await t.raw('not json'),
     'no command': await t.raw(JSON.stringify({ id: 5 })),
     'not a text': await t.raw({ id: 6, cmd: 'plugin:window|title' }),
-    'oversized': await t.raw(JSON.stringify({ id: 7, cmd: 'plugin:window|title', args: 'x'.repeat(2 * 1024 * 1024) })),
+  };
+  // What a page can pass to __shell_invoke and the bridge cannot take: each call is rejected.
+  let deep = 0;
+  for (let i = 0; i < 100; ++i) deep = [deep];
+  report.rejected = {
+    'oversized': await t.call('plugin:window|title', 'x'.repeat(2 * 1024 * 1024)),
+    'just over the limit with the caller fields': await t.call('plugin:window|title', 'x'.repeat(1024 * 1024 - 40)),
+    'over the limit in UTF-8 only': await t.call('plugin:window|title', '\u00e9'.repeat(600000)),
+    'nested too deep': await t.call('plugin:window|title', deep),
+    'lone surrogate': await t.call('plugin:window|title', '\ud800'),
   };
   report.after_malformed = await t.call('plugin:window|title');
+  // A srcdoc frame has no address of its own (location.origin is "null"): it counts as remote.
+  report.srcdoc = await new Promise((resolve) => {
+    window.addEventListener('message', (event) => resolve(String(event.data)), { once: true });
+    const frame = document.createElement('iframe');
+    frame.srcdoc = '<script>window.__shell_invoke("plugin:window|title").then(' +
+      '(v) => parent.postMessage("ok:" + v, "*"), (e) => parent.postMessage("err:" + e, "*"));<\/script>';
+    document.body.appendChild(frame);
+  });
   const remote = new URLSearchParams(location.search).get('remote');
   if (remote) {
     report.frame = await new Promise((resolve) => {

@@ -161,4 +161,22 @@ TEST_F(AccessCheck, routes_to_the_plugin_named_before_the_bar) {
     EXPECT_EQ(result.error(), "plugin nowhere not found");
 }
 
+// A command that throws on what a page sent answers with an error; the program goes on.
+TEST_F(AccessCheck, a_command_that_throws_answers_the_page_with_an_error) {
+    struct Throwing final : shell::Plugin {
+        std::string_view name() const noexcept override { return "throwing"; }
+        std::optional<shell::InvokeResult> invoke(shell::App&, std::string_view,
+                                                  shell::InvokeRequest const& request) override {
+            return nlohmann::json(request.payload.at("missing").get<int>());
+        }
+    };
+    {
+        auto lock = m_app.plugins().lock();
+        m_app.plugins().push(lock, std::make_unique<Throwing>());
+    }
+    auto result = shell::bridge::route(m_app, request("plugin:throwing|go", Page::Local, "main"));
+    ASSERT_FALSE(result.has_value());
+    EXPECT_TRUE(result.error().starts_with("Command go failed: ")) << result.error();
+}
+
 } // namespace

@@ -111,19 +111,23 @@ TEST(BridgeMessage, answers_malformed_messages_with_a_clear_error) {
     };
     std::string const prefix = "malformed bridge message: ";
     Case const cases[] = {
-        {"", std::nullopt, "not a JSON object"},
-        {"not json", std::nullopt, "not a JSON object"},
-        {"[1]", std::nullopt, "not a JSON object"},
-        {"\"text\"", std::nullopt, "not a JSON object"},
+        {"", std::nullopt, "the message is not valid JSON"},
+        {"not json", std::nullopt, "the message is not valid JSON"},
+        {"[1]", std::nullopt, "the message is not a JSON object"},
+        {"\"text\"", std::nullopt, "the message is not a JSON object"},
+        // A lone surrogate, as JSON.stringify writes one.
+        {"{\"request\":\"\\ud800\"}", std::nullopt, "the message is not valid JSON"},
         {std::string(shell::bridge::max_message_size + 1, ' '), std::nullopt,
          "longer than 1048576 bytes"},
-        {"{\"a\":" + nested(100000) + "}", std::nullopt, "not a JSON object"},
+        {"{\"a\":" + nested(100000) + "}", std::nullopt,
+         "the message is nested deeper than 64 levels"},
         {with([](json& m) { m.erase("request"); }), std::nullopt, "no request text"},
         {with([](json& m) { m["request"] = request(); }), std::nullopt, "no request text"},
-        {with([](json& m) { m["request"] = "{"; }), std::nullopt,
-         "the request is not a JSON object of at most 64 levels"},
+        {with([](json& m) { m["request"] = "{"; }), std::nullopt, "the request is not valid JSON"},
+        {with([](json& m) { m["request"] = "[]"; }), std::nullopt,
+         "the request is not a JSON object"},
         {with([](json& m) { m["request"] = request(7, "c", json::parse(nested(65))).dump(); }),
-         std::nullopt, "the request is not a JSON object of at most 64 levels"},
+         std::nullopt, "the request is nested deeper than 64 levels"},
         {with([](json& m) {
              m["request"] = json{{"cmd", "c"}}.dump();
          }),
@@ -156,10 +160,10 @@ TEST(BridgeMessage, answers_malformed_messages_with_a_clear_error) {
 }
 
 TEST(BridgeMessage, takes_absent_or_null_arguments_as_an_empty_object) {
-    for (json args : {json(), json::object()}) {
-        auto r = request(1, "c", args);
-        if (args.is_null())
-            r.erase("args");
+    auto absent = request(1, "c");
+    absent.erase("args");
+    for (auto const& r : {absent, request(1, "c", nullptr), request(1, "c", json::object())}) {
+        SCOPED_TRACE(r.dump());
         auto parsed = parse_message(message("a", "a", {}, r.dump()).dump());
         ASSERT_TRUE(parsed.has_value());
         EXPECT_EQ(parsed->payload, json::object());
