@@ -11,11 +11,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct PngSpec {
-    static PngSpec with(std::uint32_t width, std::uint32_t height,
-                        int colour_type = PNG_COLOR_TYPE_RGB_ALPHA, int bit_depth = 8,
-                        int interlace = PNG_INTERLACE_NONE) {
-        return PngSpec{width, height, colour_type, bit_depth, interlace};
+struct PngShape {
+    static PngShape with(std::uint32_t width, std::uint32_t height,
+                         int colour_type = PNG_COLOR_TYPE_RGB_ALPHA, int bit_depth = 8,
+                         int interlace = PNG_INTERLACE_NONE) {
+        return PngShape{width, height, colour_type, bit_depth, interlace};
     }
 
     std::uint32_t width = 32;
@@ -54,24 +54,24 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
-    fs::path write(char const* name, PngSpec const& spec) {
+    fs::path write(char const* name, PngShape const& shape) {
         auto const path = m_dir / name;
         std::FILE* file = std::fopen(path.c_str(), "wb");
         EXPECT_NE(file, nullptr);
         png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         png_infop info = png_create_info_struct(png);
         png_init_io(png, file);
-        png_set_IHDR(png, info, spec.width, spec.height, spec.bit_depth, spec.colour_type,
-                     spec.interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png, info, shape.width, shape.height, shape.bit_depth, shape.colour_type,
+                     shape.interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
-        std::size_t const row_bytes = std::size_t{spec.width} *
-                                      static_cast<std::size_t>(channels(spec.colour_type)) *
-                                      static_cast<std::size_t>(spec.bit_depth / 8);
-        std::vector<std::uint8_t> pixels(row_bytes * spec.height);
+        std::size_t const row_bytes = std::size_t{shape.width} *
+                                      static_cast<std::size_t>(channels(shape.colour_type)) *
+                                      static_cast<std::size_t>(shape.bit_depth / 8);
+        std::vector<std::uint8_t> pixels(row_bytes * shape.height);
         for (std::size_t i = 0; i < pixels.size(); ++i)
             pixels[i] = sample(i);
-        std::vector<png_bytep> rows(spec.height);
-        for (std::uint32_t y = 0; y < spec.height; ++y)
+        std::vector<png_bytep> rows(shape.height);
+        for (std::uint32_t y = 0; y < shape.height; ++y)
             rows[y] = pixels.data() + y * row_bytes;
         png_write_image(png, rows.data());
         png_write_end(png, nullptr);
@@ -94,21 +94,21 @@ TEST_F(PngFiles, reads_32_pixel_rgba_top_row_first) {
 TEST_F(PngFiles, rejects_every_other_kind_of_image) {
     struct Row {
         char const* name;
-        PngSpec spec;
+        PngShape shape;
         std::string problem;
     };
     Row const rows[] = {
-        {"small.png", PngSpec::with(16, 16), "is 16x16, expected 32x32"},
-        {"wide.png", PngSpec::with(33, 32), "is 33x32, expected 32x32"},
-        {"rgb.png", PngSpec::with(32, 32, PNG_COLOR_TYPE_RGB), "is not 8-bit RGBA"},
-        {"grey.png", PngSpec::with(32, 32, PNG_COLOR_TYPE_GRAY_ALPHA), "is not 8-bit RGBA"},
-        {"deep.png", PngSpec::with(32, 32, PNG_COLOR_TYPE_RGB_ALPHA, 16), "is not 8-bit RGBA"},
-        {"interlaced.png", PngSpec::with(32, 32, PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_ADAM7),
+        {"small.png", PngShape::with(16, 16), "is 16x16, expected 32x32"},
+        {"wide.png", PngShape::with(33, 32), "is 33x32, expected 32x32"},
+        {"rgb.png", PngShape::with(32, 32, PNG_COLOR_TYPE_RGB), "is not 8-bit RGBA"},
+        {"grey.png", PngShape::with(32, 32, PNG_COLOR_TYPE_GRAY_ALPHA), "is not 8-bit RGBA"},
+        {"deep.png", PngShape::with(32, 32, PNG_COLOR_TYPE_RGB_ALPHA, 16), "is not 8-bit RGBA"},
+        {"interlaced.png", PngShape::with(32, 32, PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_ADAM7),
          "is interlaced"},
     };
     for (auto const& row : rows) {
         SCOPED_TRACE(row.name);
-        auto const path = write(row.name, row.spec);
+        auto const path = write(row.name, row.shape);
         auto const pixels = tools::read_rgba_png(path, 32);
         ASSERT_FALSE(pixels.has_value());
         EXPECT_EQ(describe(pixels.error()), "\"" + path.string() + "\" " + row.problem);
