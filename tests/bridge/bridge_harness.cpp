@@ -18,6 +18,7 @@
 #include "support/panic.hpp"
 
 #include <gtk/gtk.h>
+#include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -90,6 +91,11 @@ void on_title(WebKitWebView* webview, GParamSpec*, gpointer) {
     char const* raw = webkit_web_view_get_title(webview);
     std::string title = raw ? raw : "";
     print("TITLE " + title);
+    // Tell the page this title was seen, so that it sets the next one only then.
+    auto const ack =
+        "window.__title_seen && window.__title_seen(" + nlohmann::json(title).dump() + ");";
+    webkit_web_view_evaluate_javascript(webview, ack.c_str(), static_cast<gssize>(ack.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
     constexpr std::string_view navigate = "navigate:";
     if (title.starts_with(navigate))
         webkit_web_view_load_uri(webview, title.substr(navigate.size()).c_str());

@@ -18,13 +18,15 @@ window.__test = {
     window.addEventListener('__shell_bridge_reply', (event) => resolve(String(event.detail)), { once: true });
     window.dispatchEvent(new CustomEvent('__shell_bridge_request', { detail }));
   }),
-  // Titles are cut at about a thousand characters, so a report goes one key per title. A call
-  // between titles makes sure the shell has seen each one before the next.
+  // Titles are cut at about a thousand characters, so a report goes one key per title; each
+  // title waits for the harness to say it has seen it, so none is lost to the next.
+  show: (title) => new Promise((resolve) => {
+    window.__title_seen = (seen) => { if (seen === title) resolve(); };
+    document.title = title;
+  }),
   report: async (report) => {
-    for (const key of Object.keys(report)) {
-      document.title = 'part:' + JSON.stringify([key, report[key]]);
-      await window.__shell_invoke('plugin:channel|fetch', { id: '' }).catch(() => {});
-    }
+    for (const key of Object.keys(report))
+      await window.__test.show('part:' + JSON.stringify([key, report[key]]));
     document.title = 'report:' + JSON.stringify(Object.keys(report));
   },
 };
