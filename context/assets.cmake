@@ -16,7 +16,7 @@ set(_tolvane_icon_png ${PROJECT_SOURCE_DIR}/icons/32x32.png)
 add_custom_command(
   OUTPUT ${_tolvane_generated}/embedded_assets.cpp
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_tolvane_generated}
-  COMMAND embed_assets ${_tolvane_dist_dir} ${_tolvane_generated}/embedded_assets.cpp
+  COMMAND embed_assets ${_tolvane_generated}/embedded_assets.cpp ${_tolvane_dist_dir} ${_tolvane_dist_sources}
   DEPENDS embed_assets ${_tolvane_dist_files}
   COMMENT "Embedding the front end"
   VERBATIM)

@@ -146,9 +146,8 @@ std::expected<App, BuildError> Builder::build(Context context) && {
     state.runtime = std::move(*runtime);
 
     auto const& settings = state.context.config.plugins;
-    for (auto name : plugins::core_plugin_names)
-        if (auto registered =
-                register_plugin(app, state.plugins, settings, plugins::make_core_plugin(name));
+    for (auto& plugin : plugins::make_core_plugins())
+        if (auto registered = register_plugin(app, state.plugins, settings, std::move(plugin));
             !registered)
             return std::unexpected(registered.error());
 

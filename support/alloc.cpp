@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdlib>
@@ -12,13 +13,13 @@ namespace {
 
 [[noreturn]] void allocation_failed(std::size_t size) noexcept {
     // Nothing here may allocate: the message is assembled on the stack.
-    char line[80] = "memory allocation of ";
-    char* end = line + sizeof("memory allocation of ") - 1;
-    end = std::to_chars(end, line + 40, size).ptr;
+    static constexpr char head[] = "memory allocation of ";
     static constexpr char tail[] = " bytes failed\n";
-    for (char c : tail)
-        if (c != '\0')
-            *end++ = c;
+    // Room for the longest size, 20 digits.
+    char line[sizeof head - 1 + 20 + sizeof tail - 1];
+    char* end = std::copy(head, head + sizeof head - 1, line);
+    end = std::to_chars(end, line + sizeof line - (sizeof tail - 1), size).ptr;
+    end = std::copy(tail, tail + sizeof tail - 1, end);
     [[maybe_unused]] auto written =
         ::write(STDERR_FILENO, line, static_cast<std::size_t>(end - line));
     std::abort();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
 
 namespace support {
 
@@ -42,6 +43,22 @@ void panic(std::string message, std::source_location where) {
     std::fwrite(report.data(), 1, report.size(), stderr);
     std::fflush(stderr);
     throw Panic{std::move(message)};
+}
+
+void report_foreign_exception() noexcept {
+    std::string report = "thread '";
+    report += current_thread_name();
+    report += "' ended by an exception that is not a panic: ";
+    try {
+        throw;
+    } catch (std::exception const& failure) {
+        report += failure.what();
+    } catch (...) {
+        report += "of unknown type";
+    }
+    report += '\n';
+    std::fwrite(report.data(), 1, report.size(), stderr);
+    std::fflush(stderr);
 }
 
 } // namespace support

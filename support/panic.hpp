@@ -18,6 +18,10 @@ struct Panic {
 [[noreturn]] void panic(std::string message,
                         std::source_location where = std::source_location::current());
 
+/// Reports the exception in flight that is not a panic (a fault of the program) like a panic.
+/// Call it only inside a catch block.
+void report_foreign_exception() noexcept;
+
 /// Name of the calling thread as panic reports show it.
 std::string_view current_thread_name();
 
@@ -39,13 +43,17 @@ T unwrap(std::expected<T, E>&& result, std::source_location where) {
     return std::move(*result);
 }
 
-/// Runs `body` as a process's main routine: 0 when it returns, 101 when a panic reaches here.
+/// Runs `body` as a process's main routine: 0 when it returns, 101 when a panic reaches here
+/// (or any other exception, reported first).
 template <std::invocable F>
 int run_main(F&& body) noexcept {
     try {
         std::forward<F>(body)();
         return 0;
     } catch (Panic const&) {
+        return 101;
+    } catch (...) {
+        report_foreign_exception();
         return 101;
     }
 }

@@ -46,10 +46,12 @@ template <typename T, typename F>
 void* thread_entry(void* raw) noexcept {
     std::unique_ptr<Start<T, F>> start(static_cast<Start<T, F>*>(raw));
     set_current_thread_name(start->name);
+    // A panic ends only this thread; its report is already written. The empty slot says so.
     try {
         start->packet->result.emplace(std::move(start->body)());
+    } catch (Panic const&) {
     } catch (...) {
-        // A panic ends only this thread; its report is already written. The empty slot says so.
+        report_foreign_exception();
     }
     return nullptr;
 }

@@ -1,7 +1,7 @@
 // Build-time tool: compresses every file of the front-end folder as one Brotli stream and
 // writes the embedded asset table (a perfect-hash table keyed by asset path) as C++ source.
 //
-//   embed_assets <front-end folder> <output .cpp>
+//   embed_assets <output .cpp> <front-end folder> [file...]
 
 #include <algorithm>
 #include <filesystem>
@@ -55,26 +55,20 @@ std::optional<std::vector<std::uint8_t>> compress(std::vector<std::uint8_t> cons
     return output;
 }
 
-std::optional<std::vector<Asset>> read_assets(fs::path const& root) {
-    std::vector<fs::path> files;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
-         it.increment(error))
-        if (it->is_regular_file())
-            files.push_back(it->path());
-    if (error) {
-        std::cerr << "embed_assets: cannot list \"" << root.string() << "\": " << error.message()
-                  << '\n';
-        return std::nullopt;
-    }
-    // Directory order differs between file systems; the table must not.
+// The files are named relative to the front-end folder; each becomes the entry "/" + its name.
+std::optional<std::vector<Asset>> read_assets(fs::path const& root, std::vector<fs::path> files) {
+    // The order of the list must not change the table.
     std::ranges::sort(files);
+    for (auto& file : files)
+        file = root / file;
 
     std::vector<Asset> assets;
     for (auto const& file : files) {
         std::ifstream in(file, std::ios::binary);
-        std::vector<std::uint8_t> content{std::istreambuf_iterator<char>(in), {}};
-        if (in.bad()) {
+        std::vector<std::uint8_t> content;
+        if (in)
+            content.assign(std::istreambuf_iterator<char>(in), {});
+        if (!in.is_open() || in.bad()) {
             std::cerr << "embed_assets: cannot read \"" << file.string() << "\"\n";
             return std::nullopt;
         }
@@ -140,11 +134,11 @@ std::string generate(std::vector<Asset> const& assets, tools::PhfLayout const& l
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: embed_assets <front-end folder> <output .cpp>\n";
+    if (argc < 3) {
+        std::cerr << "usage: embed_assets <output .cpp> <front-end folder> [file...]\n";
         return 2;
     }
-    auto assets = read_assets(argv[1]);
+    auto assets = read_assets(argv[2], std::vector<fs::path>(argv + 3, argv + argc));
     if (!assets)
         return 1;
     std::vector<std::string_view> keys;
@@ -155,5 +149,5 @@ int main(int argc, char** argv) {
         std::cerr << "embed_assets: " << describe(layout.error()) << '\n';
         return 1;
     }
-    return tools::write_file(argv[2], generate(*assets, *layout)) ? 0 : 1;
+    return tools::write_file(argv[1], generate(*assets, *layout)) ? 0 : 1;
 }

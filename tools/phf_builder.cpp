@@ -5,7 +5,7 @@
 #include <optional>
 #include <set>
 
-#include "support/siphash.hpp"
+#include "support/phf.hpp"
 
 namespace tools {
 namespace {
@@ -13,20 +13,6 @@ namespace {
 // Average number of keys per displacement pair.
 constexpr std::size_t lambda = 5;
 constexpr int max_attempts = 64;
-
-struct KeyHash {
-    std::uint32_t g, f1, f2;
-};
-
-KeyHash hash_key(std::uint64_t key, std::string_view path) {
-    auto const h = support::siphash13_128(0, key, path);
-    return {static_cast<std::uint32_t>(h.h1 >> 32), static_cast<std::uint32_t>(h.h1),
-            static_cast<std::uint32_t>(h.h2)};
-}
-
-std::uint32_t position(KeyHash const& h, support::Displacement d, std::uint32_t n) {
-    return (d.d2 + h.f1 * d.d1 + h.f2) % n;
-}
 
 // splitmix64: the next hash key to try after a failed construction.
 std::uint64_t next_key(std::uint64_t key) {
@@ -40,10 +26,10 @@ std::optional<PhfLayout> try_key(std::uint64_t key, std::span<std::string_view c
     auto const n = static_cast<std::uint32_t>(keys.size());
     std::size_t const bucket_count = (keys.size() + lambda - 1) / lambda;
 
-    std::vector<KeyHash> hashes;
+    std::vector<support::PhfHash> hashes;
     hashes.reserve(keys.size());
     for (auto k : keys)
-        hashes.push_back(hash_key(key, k));
+        hashes.push_back(support::phf_hash(key, k));
 
     std::vector<std::vector<std::size_t>> buckets(bucket_count);
     for (std::size_t i = 0; i < keys.size(); ++i)
@@ -71,7 +57,7 @@ std::optional<PhfLayout> try_key(std::uint64_t key, std::span<std::string_view c
                 ++generation;
                 bool fits = true;
                 for (std::size_t i : members) {
-                    auto const p = position(hashes[i], {d1, d2}, n);
+                    auto const p = support::phf_displace(hashes[i], {d1, d2}, n);
                     if (taken[p] || tried[p] == generation) {
                         fits = false;
                         break;
@@ -81,7 +67,7 @@ std::optional<PhfLayout> try_key(std::uint64_t key, std::span<std::string_view c
                 if (!fits)
                     continue;
                 for (std::size_t i : members) {
-                    auto const p = position(hashes[i], {d1, d2}, n);
+                    auto const p = support::phf_displace(hashes[i], {d1, d2}, n);
                     taken[p] = true;
                     layout.slots[p] = i;
                 }

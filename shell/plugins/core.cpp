@@ -40,11 +40,12 @@ std::optional<InvokeResult> CommandPlugin::invoke(App& app, std::string_view com
     return it->run(app, request);
 }
 
-std::unique_ptr<Plugin> make_core_plugin(std::string_view name) {
-    auto it = std::ranges::find(core_tables, name, &CoreTable::name);
-    if (it == std::end(core_tables))
-        return nullptr;
-    return std::make_unique<CommandPlugin>(it->name, it->commands);
+std::vector<std::unique_ptr<Plugin>> make_core_plugins() {
+    std::vector<std::unique_ptr<Plugin>> plugins;
+    plugins.reserve(std::size(core_tables));
+    for (auto const& table : core_tables)
+        plugins.push_back(std::make_unique<CommandPlugin>(table.name, table.commands));
+    return plugins;
 }
 
 } // namespace shell::plugins

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace shell::plugins {
 
@@ -32,10 +33,6 @@ private:
 
 /// The core plug-ins in registration order: path, event, window, webview, app, resources,
 /// image, menu.
-inline constexpr std::string_view core_plugin_names[] = {
-    "path", "event", "window", "webview", "app", "resources", "image", "menu",
-};
-
-std::unique_ptr<Plugin> make_core_plugin(std::string_view name);
+std::vector<std::unique_ptr<Plugin>> make_core_plugins();
 
 } // namespace shell::plugins

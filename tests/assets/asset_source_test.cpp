@@ -32,6 +32,10 @@ public:
         : m_stored(std::move(stored)) {
         m_entry[0] = {"/index.html", m_stored};
     }
+    // The entry points into this object's own bytes.
+    OneAssetTable(OneAssetTable const&) = delete;
+    OneAssetTable& operator=(OneAssetTable const&) = delete;
+
     AssetSource source() const {
         return AssetSource(EmbeddedAssets{{0xe207de9eb6020399, m_pair, m_entry}, {}, {}});
     }

@@ -48,7 +48,7 @@ TEST_F(ShippedContext, window_main_differs_from_the_defaults_in_exactly_seven_fi
     auto const* external = std::get_if<shell::ExternalUrl>(&window.url);
     ASSERT_NE(external, nullptr) << "the window must open the hosted app, not a local page";
     EXPECT_EQ(external->url.scheme(), "https");
-    EXPECT_EQ(external->url.host(), "tolvane.com");
+    EXPECT_EQ(external->url.host(), TOLVANE_HOST);
     EXPECT_FALSE(external->url.port().has_value());
     EXPECT_EQ(external->url.path(), "/");
     EXPECT_EQ(external->url.query(), "app=1");
@@ -194,7 +194,7 @@ TEST_F(ShippedContext, icon_is_the_constant_image_used_in_place_and_assets_answe
     ASSERT_TRUE(page.has_value());
     std::string_view text(reinterpret_cast<char const*>(page->data()), page->size());
     EXPECT_TRUE(text.starts_with("<!doctype html>\n<html lang=\"fr\">\n"));
-    EXPECT_NE(text.find("<a href=\"https://tolvane.com\">Ouvrir le site</a>"),
+    EXPECT_NE(text.find(std::string("<a href=\"https://") + TOLVANE_HOST + "\">Ouvrir le site</a>"),
               std::string_view::npos);
 }
 

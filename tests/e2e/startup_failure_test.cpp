@@ -107,12 +107,15 @@ TEST(StartupFailure, main_thread_failures_panic_once_and_exit_101) {
 }
 
 TEST(StartupFailure, a_failed_allocation_writes_one_line_and_aborts_without_unwinding) {
-    Process program({TOLVANE_HARNESS, "--allocate=1125899906842624"}, without_display());
-    auto ended = program.wait(exit_limit);
-    ASSERT_TRUE(ended.has_value());
-    EXPECT_EQ(ended->signal, SIGABRT);
-    EXPECT_EQ(without_sanitizer_lines(program.stderr_text()),
-              "memory allocation of 1125899906842624 bytes failed\n");
+    for (auto const* size : {"1125899906842624", "18446744073709551615"}) {
+        SCOPED_TRACE(size);
+        Process program({TOLVANE_HARNESS, std::string("--allocate=") + size}, without_display());
+        auto ended = program.wait(exit_limit);
+        ASSERT_TRUE(ended.has_value());
+        EXPECT_EQ(ended->signal, SIGABRT);
+        EXPECT_EQ(without_sanitizer_lines(program.stderr_text()),
+                  std::string("memory allocation of ") + size + " bytes failed\n");
+    }
 }
 
 } // namespace

@@ -147,9 +147,12 @@ TEST_F(ProgramWindow, local_origin_renders_the_built_in_page_for_any_path) {
 TEST_F(ProgramWindow, keeps_the_web_profile_across_runs) {
     testing_support::HttpServer site([](testing_support::HttpRequest const& request) {
         testing_support::HttpResponse response{{}, "<!doctype html><title>site</title>signed in"};
-        if (request.path == "/sign-in")
+        if (request.path == "/sign-in") {
             response.headers.push_back(
                 "Set-Cookie: session=kept-across-runs; Max-Age=86400; Path=/");
+            // Asked for only once the page is in, and with the cookie once the jar holds it.
+            response.body += "<img src=\"/pixel.png\">";
+        }
         return response;
     });
     auto home =
@@ -157,6 +160,11 @@ TEST_F(ProgramWindow, keeps_the_web_profile_across_runs) {
     std::filesystem::remove_all(home);
     auto profile_env = test_environment({{"XDG_DATA_HOME", (home / "data").string()},
                                          {"XDG_CACHE_HOME", (home / "cache").string()}});
+    auto asked_with_cookie = [&](std::string const& path) {
+        auto requests = site.requests();
+        return std::ranges::any_of(
+            requests, [&](auto const& r) { return r.path == path && !r.header("Cookie").empty(); });
+    };
 
     for (auto const* path : {"/sign-in", "/again"}) {
         SCOPED_TRACE(path);
@@ -164,8 +172,12 @@ TEST_F(ProgramWindow, keeps_the_web_profile_across_runs) {
         Process program({TOLVANE_HARNESS, "--window-url=" + site.url(path)}, profile_env);
         XWindowId window = open(program);
         ASSERT_NE(window, 0u);
-        ASSERT_TRUE(testing_support::wait_until([&] { return site.requests().size() > before; },
-                                                window_limit));
+        ASSERT_TRUE(testing_support::wait_until(
+            [&] {
+                return std::string_view(path) == "/sign-in" ? asked_with_cookie("/pixel.png")
+                                                            : site.requests().size() > before;
+            },
+            window_limit));
         close_and_expect_exit_zero(program, window);
     }
     auto requests = site.requests();

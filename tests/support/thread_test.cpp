@@ -8,6 +8,7 @@
 #include <pthread.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -43,6 +44,16 @@ TEST(Thread, a_panic_ends_only_the_thread_and_releases_what_it_built) {
     EXPECT_EQ(witness.use_count(), 1) << "the thread's closure was not released";
 }
 
+TEST(Thread, another_exception_is_reported_and_ends_the_thread_as_panicked) {
+    ::testing::internal::CaptureStderr();
+    auto handle = support::spawn({.name = "throwing", .stack_size = 0x100000},
+                                 []() -> int { throw std::runtime_error("not a panic"); });
+    ASSERT_TRUE(handle.has_value());
+    EXPECT_FALSE(std::move(*handle).join().has_value());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "thread 'throwing' ended by an exception that is not a panic: not a panic\n");
+}
+
 TEST(Thread, a_refused_stack_size_is_a_spawn_error_with_the_systems_text) {
     auto handle = support::spawn({.name = "tiny", .stack_size = 1}, [] { return 0; });
     ASSERT_FALSE(handle.has_value());
@@ -71,7 +82,9 @@ TEST(Panic, run_main_turns_a_panic_into_exit_code_101) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(support::run_main([] { support::panic("fatal"); }), 101);
     EXPECT_EQ(support::run_main([] {}), 0);
-    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(support::run_main([] { throw std::logic_error("a fault"); }), 101);
+    EXPECT_TRUE(::testing::internal::GetCapturedStderr().ends_with(
+        "thread 'main' ended by an exception that is not a panic: a fault\n"));
 }
 
 } // namespace
