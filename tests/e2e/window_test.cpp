@@ -22,13 +22,6 @@ namespace {
 
 constexpr auto window_limit = 30s;
 
-// Web processes may not sandbox themselves inside a container run as root.
-std::map<std::string, std::string> test_environment(std::map<std::string, std::string> extra = {}) {
-    extra.emplace("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1");
-    extra.emplace("WEBKIT_DISABLE_COMPOSITING_MODE", "1");
-    return extra;
-}
-
 std::string environ_of(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -72,7 +65,7 @@ protected:
 };
 
 TEST_F(ProgramWindow, opens_centred_at_its_size_with_the_icon_and_exits_zero_on_close) {
-    Process program({TOLVANE_BINARY}, test_environment());
+    Process program({TOLVANE_BINARY});
     XWindowId window = open(program);
     ASSERT_NE(window, 0u);
     expect_main_window(window);
@@ -86,9 +79,8 @@ TEST_F(ProgramWindow, opens_centred_at_its_size_with_the_icon_and_exits_zero_on_
 }
 
 TEST_F(ProgramWindow, leaves_an_inherited_runtime_folder_and_ignores_extra_arguments) {
-    Process program(
-        {TOLVANE_BINARY, "--fullscreen", "--url=https://example.org/", "extra"},
-        test_environment({{"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", "/inherited/runtime"}}));
+    Process program({TOLVANE_BINARY, "--fullscreen", "--url=https://example.org/", "extra"},
+                    {{"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", "/inherited/runtime"}});
     XWindowId window = open(program);
     ASSERT_NE(window, 0u);
     expect_main_window(window);
@@ -126,7 +118,7 @@ TEST_F(ProgramWindow, local_origin_renders_the_built_in_page_for_any_path) {
     for (auto const* url : {"app://localhost/", "app://localhost/index.html",
                             "app://localhost/no/such/page", "app://localhost/missing.css"}) {
         SCOPED_TRACE(url);
-        Process program({TOLVANE_HARNESS, std::string("--window-url=") + url}, test_environment());
+        Process program({TOLVANE_HARNESS, std::string("--window-url=") + url});
         XWindowId window = open(program);
         ASSERT_NE(window, 0u);
         PageFeatures seen;
@@ -158,8 +150,8 @@ TEST_F(ProgramWindow, keeps_the_web_profile_across_runs) {
     auto home =
         std::filesystem::temp_directory_path() / ("tolvane-profile-" + std::to_string(::getpid()));
     std::filesystem::remove_all(home);
-    auto profile_env = test_environment({{"XDG_DATA_HOME", (home / "data").string()},
-                                         {"XDG_CACHE_HOME", (home / "cache").string()}});
+    std::map<std::string, std::string> const profile_env{
+        {"XDG_DATA_HOME", (home / "data").string()}, {"XDG_CACHE_HOME", (home / "cache").string()}};
     auto asked_with_cookie = [&](std::string const& path) {
         auto requests = site.requests();
         return std::ranges::any_of(
