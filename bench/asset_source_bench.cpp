@@ -4,15 +4,9 @@
 
 namespace {
 
-tolvane::AssetSource shipped_source() {
-    return tolvane::AssetSource(tolvane::EmbeddedAssets{tolvane::embedded_asset_table,
-                                                        tolvane::embedded_global_hashes,
-                                                        tolvane::embedded_page_hashes});
-}
-
 // One request as the local origin makes it: the lookup, then for a hit a full decode.
 void get(benchmark::State& state, std::string_view path) {
-    auto const source = shipped_source();
+    tolvane::AssetSource const source(tolvane::embedded_assets());
     for (auto _ : state) {
         auto page = source.get(path);
         benchmark::DoNotOptimize(page);

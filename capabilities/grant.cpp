@@ -1,10 +1,10 @@
 #include "capabilities/grant.hpp"
 
+#include "capabilities/manifest_data.hpp"
 #include "support/glob.hpp"
 #include "support/panic.hpp"
 
 #include <array>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,13 +119,7 @@ constexpr std::array<std::string_view, 92> granted_commands{
     "plugin:window|title",
 };
 
-constexpr bool sorted_and_unique(std::span<std::string_view const> texts) {
-    for (std::size_t i = 1; i < texts.size(); ++i)
-        if (!(texts[i - 1] < texts[i]))
-            return false;
-    return true;
-}
-static_assert(sorted_and_unique(granted_commands));
+static_assert(capabilities::is_sorted_unique(granted_commands));
 
 } // namespace
 

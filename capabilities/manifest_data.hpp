@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace tolvane::capabilities {
@@ -18,17 +19,18 @@ struct ManifestData {
     std::span<std::string_view const> default_set;
 };
 
-/// Whether `identifier` is `prefix` followed by `command` with each "_" written as "-".
+/// The identifier the naming rule gives: `prefix` and `command` with each "_" written as "-".
+constexpr std::string permission_identifier(std::string_view prefix, std::string_view command) {
+    std::string identifier(prefix);
+    for (char c : command)
+        identifier += c == '_' ? '-' : c;
+    return identifier;
+}
+
+/// Whether `identifier` is what the naming rule gives for `prefix` and `command`.
 constexpr bool names_command(std::string_view identifier, std::string_view prefix,
                              std::string_view command) {
-    if (identifier.size() != prefix.size() + command.size() || !identifier.starts_with(prefix))
-        return false;
-    for (std::size_t i = 0; i < command.size(); ++i) {
-        char const expected = command[i] == '_' ? '-' : command[i];
-        if (identifier[prefix.size() + i] != expected)
-            return false;
-    }
-    return true;
+    return identifier == permission_identifier(prefix, command);
 }
 
 /// The command whose allow permission `entry` names, or an empty view when there is none.

@@ -1,6 +1,5 @@
 #include "capabilities/manifests.hpp"
 
-#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,15 +15,6 @@ using shell::acl::Manifest;
 using shell::acl::Permission;
 using shell::acl::PermissionSet;
 
-// The identifier the naming rule gives: `prefix` and `command` with each "_" written as "-".
-std::string permission_identifier(std::string_view prefix, std::string_view command) {
-    std::string identifier(prefix.size() + command.size(), '\0');
-    prefix.copy(identifier.data(), prefix.size());
-    for (std::size_t i = 0; i < command.size(); ++i)
-        identifier[prefix.size() + i] = command[i] == '_' ? '-' : command[i];
-    return identifier;
-}
-
 std::vector<std::string> one_command(std::string_view command) {
     std::vector<std::string> commands;
     commands.reserve(1);
@@ -37,10 +27,12 @@ enum class Effect { Allow, Deny };
 Permission make_permission(Effect effect, std::string_view command) {
     Permission permission;
     if (effect == Effect::Allow) {
-        permission.identifier = permission_identifier(capabilities::allow_prefix, command);
+        permission.identifier =
+            capabilities::permission_identifier(capabilities::allow_prefix, command);
         permission.commands.allow = one_command(command);
     } else {
-        permission.identifier = permission_identifier(capabilities::deny_prefix, command);
+        permission.identifier =
+            capabilities::permission_identifier(capabilities::deny_prefix, command);
         permission.commands.deny = one_command(command);
     }
     return permission;

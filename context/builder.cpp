@@ -70,10 +70,9 @@ shell::Context build_context(EmbeddedAssets assets, ContextInputs const& inputs,
 
     std::unique_ptr<shell::Assets> asset_source = std::make_unique<AssetSource>(std::move(assets));
 
-    std::string version_text(inputs.version);
     shell::PackageInfo package{
         .name = std::string(product_name),
-        .version = support::unwrap(support::semver::parse(version_text), where),
+        .version = support::unwrap(support::semver::parse(inputs.version), where),
         .authors = "you",
         .description = "A web shell",
         .crate_name = "app",

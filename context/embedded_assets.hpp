@@ -24,6 +24,11 @@ extern support::PhfMap<std::span<std::uint8_t const>> const embedded_asset_table
 extern std::span<shell::CspHash const> const embedded_global_hashes;
 extern support::PhfMap<std::span<shell::CspHash const>> const embedded_page_hashes;
 
+/// The generated tables as one asset table.
+inline EmbeddedAssets embedded_assets() noexcept {
+    return {embedded_asset_table, embedded_global_hashes, embedded_page_hashes};
+}
+
 inline constexpr std::uint32_t window_icon_size = 32;
 
 /// The default window icon's pixels, generated at build time from icons/32x32.png.

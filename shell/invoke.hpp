@@ -4,10 +4,14 @@
 
 #include <expected>
 #include <string>
+#include <string_view>
 
 namespace shell {
 
 class Window;
+
+/// The prefix of a plug-in command's full name: "plugin:<plugin>|<command>".
+inline constexpr std::string_view plugin_prefix = "plugin:";
 
 /// Who made a script-bridge call, as the back end established it (never as the page claims).
 struct Caller {

@@ -13,15 +13,8 @@ namespace tolvane {
 void run(ContextInputs const& inputs) {
     auto builder = shell::default_builder();
     support::ThreadOptions options{.name = "build-context", .stack_size = 0x800000};
-    EmbeddedAssets assets{
-        .assets = embedded_asset_table,
-        .global_hashes = embedded_global_hashes,
-        .page_hashes = embedded_page_hashes,
-    };
-    auto context_thread =
-        support::spawn(std::move(options), [assets = std::move(assets), &inputs]() mutable {
-            return build_context(std::move(assets), inputs);
-        });
+    auto context_thread = support::spawn(
+        std::move(options), [&inputs] { return build_context(embedded_assets(), inputs); });
     if (!context_thread)
         support::panic("unable to create thread with 8MiB stack: " +
                        describe(context_thread.error()));

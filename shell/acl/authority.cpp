@@ -9,8 +9,6 @@ namespace shell::acl {
 
 namespace {
 
-constexpr std::string_view plugin_prefix = "plugin:";
-
 bool context_matches(ExecutionContext const& context, Caller const& caller) {
     if (std::holds_alternative<LocalContext>(context))
         return caller.local;

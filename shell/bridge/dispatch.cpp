@@ -10,8 +10,6 @@ namespace shell::bridge {
 
 namespace {
 
-constexpr std::string_view plugin_prefix = "plugin:";
-
 std::unexpected<std::string> command_not_found(std::string_view name) {
     return std::unexpected("Command " + std::string(name) + " not found");
 }
