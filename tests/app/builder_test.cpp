@@ -2,6 +2,7 @@
 
 #include "shell/app.hpp"
 #include "support/panic.hpp"
+#include "tests/common/stub_assets.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,11 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-class RecordingAssets final : public shell::Assets {
+class RecordingAssets final : public tolvane::test::StubAssets {
 public:
     explicit RecordingAssets(Log& log)
         : m_log(log) {}
     void setup(shell::App&) override { m_log.push_back("assets setup"); }
-    std::optional<std::vector<std::uint8_t>> get(std::string_view) const override { return {}; }
-    std::vector<std::pair<std::string_view, std::span<std::uint8_t const>>> list() const override {
-        return {};
-    }
-    std::vector<shell::CspHash> csp_hashes(std::string_view) const override { return {}; }
 
 private:
     Log& m_log;
@@ -127,9 +123,10 @@ TEST(Run, a_window_that_cannot_be_created_panics) {
     ::testing::internal::CaptureStderr();
     try {
         std::move(*app).run([](shell::App&, shell::RunEvent const&) {});
-        ADD_FAILURE() << "no panic";
     } catch (support::Panic const& panic) {
         EXPECT_EQ(panic.message, "Failed to setup app: no room for second");
+    } catch (LoopEnded const&) {
+        ADD_FAILURE() << "no panic";
     }
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(log, (Log{"window main"}));

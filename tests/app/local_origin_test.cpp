@@ -1,6 +1,7 @@
 // What the local origin answers for a request path, through the assets' exact lookup.
 
 #include "shell/local_origin.hpp"
+#include "tests/common/stub_assets.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,11 @@
 
 namespace {
 
-class MapAssets final : public shell::Assets {
+class MapAssets final : public tolvane::test::StubAssets {
 public:
     using Files = std::map<std::string, std::string, std::less<>>;
     explicit MapAssets(Files files)
         : m_files(std::move(files)) {}
-    void setup(shell::App&) override {}
     std::optional<std::vector<std::uint8_t>> get(std::string_view path) const override {
         asked.emplace_back(path);
         auto it = m_files.find(path);
@@ -21,10 +21,6 @@ public:
             return std::nullopt;
         return std::vector<std::uint8_t>(it->second.begin(), it->second.end());
     }
-    std::vector<std::pair<std::string_view, std::span<std::uint8_t const>>> list() const override {
-        return {};
-    }
-    std::vector<shell::CspHash> csp_hashes(std::string_view) const override { return {}; }
 
     mutable std::vector<std::string> asked;
 

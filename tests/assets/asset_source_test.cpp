@@ -1,11 +1,10 @@
 #include "context/asset_source.hpp"
+#include "tests/common/files.hpp"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 
@@ -14,16 +13,6 @@ namespace {
 using tolvane::AssetSource;
 using tolvane::EmbeddedAssets;
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes read_file(char const* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-EmbeddedAssets shipped() {
-    return {tolvane::embedded_asset_table, tolvane::embedded_global_hashes,
-            tolvane::embedded_page_hashes};
-}
 
 // A one-entry table over `stored`, laid out like the shipped one.
 class OneAssetTable {
@@ -56,10 +45,12 @@ Bytes compress(Bytes const& input) {
 }
 
 TEST(AssetSource, get_decodes_the_stored_page) {
-    AssetSource const source(shipped());
+    AssetSource const source(tolvane::embedded_assets());
     auto const page = source.get("/index.html");
     ASSERT_TRUE(page.has_value());
-    EXPECT_EQ(*page, read_file(TOLVANE_CONFIGURED_INDEX));
+    auto const configured = tolvane::test::read_file(TOLVANE_CONFIGURED_INDEX);
+    ASSERT_TRUE(configured.has_value()) << configured.error();
+    EXPECT_EQ(*page, *configured);
     // Each request decodes anew into a buffer of its own.
     auto const again = source.get("/index.html");
     ASSERT_TRUE(again.has_value());
@@ -68,7 +59,7 @@ TEST(AssetSource, get_decodes_the_stored_page) {
 }
 
 TEST(AssetSource, get_of_any_other_path_is_absent) {
-    AssetSource const source(shipped());
+    AssetSource const source(tolvane::embedded_assets());
     for (std::string_view path : {"index.html", "/", "", "/INDEX.HTML", "/index.html/",
                                   "/index.html.html", "/other.html"}) {
         SCOPED_TRACE(path);
@@ -119,7 +110,7 @@ TEST(AssetSource, get_of_a_damaged_stream_is_absent) {
 }
 
 TEST(AssetSource, list_gives_the_stored_bytes_in_place) {
-    AssetSource const source(shipped());
+    AssetSource const source(tolvane::embedded_assets());
     auto const pairs = source.list();
     ASSERT_EQ(pairs.size(), 1u);
     EXPECT_EQ(pairs[0].first, "/index.html");
@@ -129,7 +120,7 @@ TEST(AssetSource, list_gives_the_stored_bytes_in_place) {
 }
 
 TEST(AssetSource, csp_hashes_are_empty_for_every_path) {
-    AssetSource const source(shipped());
+    AssetSource const source(tolvane::embedded_assets());
     for (std::string_view path : {"/index.html", "/", "", "/other.html"}) {
         SCOPED_TRACE(path);
         EXPECT_TRUE(source.csp_hashes(path).empty());

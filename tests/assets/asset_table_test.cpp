@@ -1,20 +1,19 @@
 #include "context/embedded_assets.hpp"
-#include "tools/png_rgba.hpp"
+#include "tests/common/files.hpp"
 
 #include <brotli/decode.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
 
 using tolvane::embedded_asset_table;
 
-std::string read_file(char const* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+// The built-in page as the build configured it, or empty when it cannot be read.
+std::string configured_page() {
+    auto const bytes = tolvane::test::read_file(TOLVANE_CONFIGURED_INDEX);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
 std::span<std::uint8_t const> stored_page() {
@@ -75,7 +74,7 @@ TEST(EmbeddedAssetTable, stored_page_declares_a_22_bit_window) {
 
 TEST(EmbeddedAssetTable, stored_page_decodes_to_the_configured_page) {
     auto const stored = stored_page();
-    std::string const page = read_file(TOLVANE_CONFIGURED_INDEX);
+    std::string const page = configured_page();
     ASSERT_FALSE(page.empty());
     std::string decoded(page.size() + 64, '\0');
     std::size_t decoded_size = decoded.size();
@@ -88,7 +87,7 @@ TEST(EmbeddedAssetTable, stored_page_decodes_to_the_configured_page) {
 
 // The configured page links to the build's host and carries no template marker or script.
 TEST(EmbeddedAssetTable, configured_page_links_to_the_hosted_site) {
-    std::string const page = read_file(TOLVANE_CONFIGURED_INDEX);
+    std::string const page = configured_page();
     EXPECT_NE(page.find("<a href=\"https://" TOLVANE_HOST "\">Ouvrir le site</a>"),
               std::string::npos);
     EXPECT_EQ(page.find("@TOLVANE"), std::string::npos);
@@ -99,8 +98,11 @@ TEST(EmbeddedAssetTable, configured_page_links_to_the_hosted_site) {
 }
 
 TEST(WindowIcon, equals_the_pixels_of_the_32_pixel_icon_file) {
-    auto const pixels = tools::read_rgba_png(TOLVANE_ICON_PNG, 32);
-    ASSERT_TRUE(pixels.has_value()) << describe(pixels.error());
+    // Decoded by libpng's own reader, not the build tool's, so a fault there shows here.
+    auto const file = tolvane::test::read_file(TOLVANE_ICON_PNG);
+    ASSERT_TRUE(file.has_value()) << file.error();
+    auto const pixels = tolvane::test::decode_rgba(*file);
+    ASSERT_TRUE(pixels.has_value()) << pixels.error();
     ASSERT_EQ(pixels->size(), tolvane::window_icon_rgba.size());
     EXPECT_TRUE(std::equal(pixels->begin(), pixels->end(), tolvane::window_icon_rgba.begin()));
 }

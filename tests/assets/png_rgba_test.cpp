@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -12,12 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 
 struct PngShape {
-    static PngShape with(std::uint32_t width, std::uint32_t height,
-                         int colour_type = PNG_COLOR_TYPE_RGB_ALPHA, int bit_depth = 8,
-                         int interlace = PNG_INTERLACE_NONE) {
-        return PngShape{width, height, colour_type, bit_depth, interlace};
-    }
-
     std::uint32_t width = 32;
     std::uint32_t height = 32;
     int colour_type = PNG_COLOR_TYPE_RGB_ALPHA;
@@ -46,11 +41,10 @@ std::uint8_t sample(std::size_t index) {
 class PngFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir =
-            fs::temp_directory_path() /
-            ("tolvane-png-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
+        // A folder of this run's own: runs from several build trees may overlap.
+        std::string pattern = (fs::temp_directory_path() / "tolvane-png-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
@@ -98,12 +92,12 @@ TEST_F(PngFiles, rejects_every_other_kind_of_image) {
         std::string problem;
     };
     Row const rows[] = {
-        {"small.png", PngShape::with(16, 16), "is 16x16, expected 32x32"},
-        {"wide.png", PngShape::with(33, 32), "is 33x32, expected 32x32"},
-        {"rgb.png", PngShape::with(32, 32, PNG_COLOR_TYPE_RGB), "is not 8-bit RGBA"},
-        {"grey.png", PngShape::with(32, 32, PNG_COLOR_TYPE_GRAY_ALPHA), "is not 8-bit RGBA"},
-        {"deep.png", PngShape::with(32, 32, PNG_COLOR_TYPE_RGB_ALPHA, 16), "is not 8-bit RGBA"},
-        {"interlaced.png", PngShape::with(32, 32, PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_ADAM7),
+        {"small.png", PngShape{16, 16}, "is 16x16, expected 32x32"},
+        {"wide.png", PngShape{33, 32}, "is 33x32, expected 32x32"},
+        {"rgb.png", PngShape{32, 32, PNG_COLOR_TYPE_RGB}, "is not 8-bit RGBA"},
+        {"grey.png", PngShape{32, 32, PNG_COLOR_TYPE_GRAY_ALPHA}, "is not 8-bit RGBA"},
+        {"deep.png", PngShape{32, 32, PNG_COLOR_TYPE_RGB_ALPHA, 16}, "is not 8-bit RGBA"},
+        {"interlaced.png", PngShape{32, 32, PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_ADAM7},
          "is interlaced"},
     };
     for (auto const& row : rows) {

@@ -16,6 +16,7 @@
 #include "shell/gtk/bridge_scripts.hpp"
 #include "shell/plugins/channel.hpp"
 #include "support/panic.hpp"
+#include "tests/common/stub_assets.hpp"
 
 #include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
@@ -34,7 +35,7 @@ void print(std::string const& line) {
 
 std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
-class TestAssets final : public shell::Assets {
+class TestAssets final : public tolvane::test::StubAssets {
 public:
     explicit TestAssets(std::string label)
         : m_label(std::move(label)) {}
@@ -62,11 +63,6 @@ public:
             return bytes(bridge_pages::framed_page);
         return std::nullopt;
     }
-
-    std::vector<std::pair<std::string_view, std::span<std::uint8_t const>>> list() const override {
-        return {};
-    }
-    std::vector<shell::CspHash> csp_hashes(std::string_view) const override { return {}; }
 
 private:
     std::string m_label;

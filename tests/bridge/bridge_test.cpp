@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -93,20 +92,11 @@ constexpr std::string_view race_script = R"JS(
 
 class Bridge : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        // A profile of the tests' own, so that no run sees another's storage.
-        char dir[] = "/tmp/tolvane-bridge-test-XXXXXX";
-        s_home = mkdtemp(dir);
-    }
-    static void TearDownTestSuite() { std::filesystem::remove_all(s_home); }
-
     std::unique_ptr<Process> start(std::string label, std::string url, bool probe_key = false) {
         std::vector<std::string> argv{BRIDGE_HARNESS, "--label=" + label, "--url=" + url};
         if (probe_key)
             argv.push_back("--probe-key");
-        return std::make_unique<Process>(
-            argv, std::map<std::string, std::string>{{"XDG_DATA_HOME", s_home + "/data"},
-                                                     {"XDG_CACHE_HOME", s_home + "/cache"}});
+        return std::make_unique<Process>(argv, m_profile.env());
     }
 
     // The whole lines the harness has written so far that start with "TITLE " + `prefix`.
@@ -138,6 +128,8 @@ protected:
     // The page's report, assembled from its parts.
     static json report(Process& process) {
         auto keys = title(process, "report:");
+        if (!keys.is_array())
+            return json();
         json report = json::object();
         for (auto const& part : titles(process, "part:")) {
             auto entry = json::parse(part);
@@ -179,7 +171,7 @@ protected:
     }
 
     HttpServer m_server{&remote_site};
-    static inline std::string s_home;
+    testing_support::TempProfile m_profile;
 };
 
 constexpr std::string_view not_allowed = "err:Command plugin:window|title not allowed by ACL";

@@ -1,5 +1,6 @@
 #include "capabilities/grant.hpp"
 #include "capabilities/manifests.hpp"
+#include "tests/capabilities/map_walk.hpp"
 
 #include "support/panic.hpp"
 
@@ -23,10 +24,7 @@ RuntimeAuthority const& authority() {
 }
 
 std::vector<std::string> walked_keys() {
-    std::vector<std::string> keys;
-    for (auto const& [key, entries] : authority().resolved().allowed_commands)
-        keys.push_back(key);
-    return keys;
+    return tolvane::test::keys_of(authority().resolved().allowed_commands);
 }
 
 std::size_t position_of(std::vector<std::string> const& keys, std::string_view key) {
@@ -121,16 +119,7 @@ TEST(Grant, agrees_with_the_default_sets_the_umbrella_names) {
     EXPECT_EQ(distinct, std::set<std::string>(keys.begin(), keys.end()));
 
     // The same agreement read from the built manifest map.
-    std::set<std::string> from_map;
-    auto const& manifests = authority().manifests();
-    for (auto const& set : manifests.at("core").default_permission->permissions) {
-        auto const key = set.substr(0, set.size() - caps::default_set_suffix.size());
-        auto const& manifest = manifests.at(key);
-        for (auto const& permission : manifest.default_permission->permissions)
-            for (auto const& command : manifest.permissions.at(permission).commands.allow)
-                from_map.insert("plugin:" + key.substr(5) + "|" + command);
-    }
-    EXPECT_EQ(from_map, distinct);
+    EXPECT_EQ(tolvane::test::commands_reached_from_umbrella(authority().manifests()), distinct);
 }
 
 TEST(Grant, panics_with_the_unwrap_message_when_the_pattern_does_not_compile) {

@@ -1,4 +1,5 @@
 #include "capabilities/manifests.hpp"
+#include "tests/capabilities/map_walk.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@ namespace {
 using shell::acl::Manifest;
 using shell::acl::ManifestMap;
 using shell::acl::Permission;
+using tolvane::test::commands_reached_from_umbrella;
+using tolvane::test::keys_of;
 
 ManifestMap const& manifests() {
     static ManifestMap const built = tolvane::build_manifests();
@@ -26,13 +29,6 @@ Manifest const& manifest(std::string_view key) {
     if (it == manifests().end())
         throw std::runtime_error("no manifest " + std::string(key));
     return it->second;
-}
-
-std::vector<std::string> permission_keys(Manifest const& m) {
-    std::vector<std::string> keys;
-    for (auto const& [key, permission] : m.permissions)
-        keys.push_back(key);
-    return keys;
 }
 
 // The one command a permission allows or denies, whichever list holds it.
@@ -54,9 +50,7 @@ std::string hyphenated(std::string text) {
 }
 
 TEST(ManifestMap, walks_the_eleven_keys_in_key_order) {
-    std::vector<std::string> keys;
-    for (auto const& [key, m] : manifests())
-        keys.push_back(key);
+    std::vector<std::string> const keys = keys_of(manifests());
     std::vector<std::string> const expected{
         "core",           "core:app",  "core:event",   "core:image",  "core:menu", "core:path",
         "core:resources", "core:tray", "core:webview", "core:window", "log"};
@@ -171,7 +165,7 @@ TEST(ManifestMap, permission_maps_walk_allow_then_deny_each_in_command_order) {
         for (std::string_view prefix : {"allow-", "deny-"})
             for (std::string_view command : data.commands)
                 expected.push_back(std::string(prefix) + hyphenated(std::string(command)));
-        EXPECT_EQ(permission_keys(manifest(data.key)), expected);
+        EXPECT_EQ(keys_of(manifest(data.key).permissions), expected);
     }
 }
 
@@ -291,22 +285,8 @@ TEST(DefaultSets, keep_their_own_stored_order) {
     }
 }
 
-// Follows the umbrella's entries to the commands their default sets allow, by looking the
-// records up in the built map as the grant relies on.
-std::set<std::string> commands_reached_from_umbrella() {
-    std::set<std::string> reached;
-    for (std::string const& set_name : manifest("core").default_permission->permissions) {
-        std::string const key = set_name.substr(0, set_name.rfind(':'));
-        std::string const plugin = key.substr(key.find(':') + 1);
-        Manifest const& m = manifest(key);
-        for (std::string const& entry : m.default_permission->permissions)
-            reached.insert("plugin:" + plugin + "|" + m.permissions.at(entry).commands.allow.at(0));
-    }
-    return reached;
-}
-
 TEST(DefaultSets, umbrella_reaches_exactly_92_commands) {
-    std::set<std::string> const reached = commands_reached_from_umbrella();
+    std::set<std::string> const reached = commands_reached_from_umbrella(manifests());
     EXPECT_EQ(reached.size(), 92u);
     for (std::string_view command :
          {"plugin:app|shell_version", "plugin:event|emit_to", "plugin:resources|close",

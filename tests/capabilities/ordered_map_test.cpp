@@ -1,4 +1,5 @@
 #include "shell/acl/ordered_map.hpp"
+#include "tests/capabilities/map_walk.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,7 @@
 namespace {
 
 using shell::acl::OrderedMap;
-
-std::vector<std::string> keys_of(OrderedMap<int> const& map) {
-    std::vector<std::string> keys;
-    for (auto const& [key, value] : map)
-        keys.push_back(key);
-    return keys;
-}
+using tolvane::test::keys_of;
 
 TEST(OrderedMap, walks_keys_in_unsigned_byte_order_whatever_the_insertion_order) {
     std::string const nul_key("a\0b", 3);

@@ -7,22 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
 using tolvane::build_context;
 using tolvane::shipped_inputs;
 
-tolvane::EmbeddedAssets embedded() {
-    return {tolvane::embedded_asset_table, tolvane::embedded_global_hashes,
-            tolvane::embedded_page_hashes};
-}
-
 class ShippedContext : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_context = new shell::Context(build_context(embedded(), shipped_inputs()));
+        s_context = new shell::Context(build_context(tolvane::embedded_assets(), shipped_inputs()));
     }
     static void TearDownTestSuite() { delete s_context; }
     static shell::Context const& context() { return *s_context; }
@@ -178,7 +172,7 @@ TEST_F(ShippedContext, package_information) {
     EXPECT_TRUE(package.version.build.empty());
     EXPECT_EQ(package.authors, "you");
     EXPECT_EQ(package.crate_name, "app");
-    EXPECT_EQ(package.description.size(), 11u);
+    EXPECT_EQ(package.description, "A web shell");
 }
 
 TEST_F(ShippedContext, icon_is_the_constant_image_used_in_place_and_assets_answer) {
@@ -203,7 +197,7 @@ TEST(ContextBuilder, a_failed_parse_panics_with_the_unwrap_message) {
     auto inputs = shipped_inputs();
     inputs.version = "1.x.0";
     try {
-        build_context(embedded(), inputs);
+        build_context(tolvane::embedded_assets(), inputs);
         FAIL() << "no panic";
     } catch (support::Panic const& panic) {
         EXPECT_EQ(panic.message,

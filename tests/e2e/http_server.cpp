@@ -122,7 +122,8 @@ void HttpServer::serve() {
             reply += header + "\r\n";
         reply += "\r\n" + response.body;
         for (std::size_t sent = 0; sent < reply.size();) {
-            auto wrote = write(client, reply.data() + sent, reply.size() - sent);
+            // A client that has gone must not end the test with SIGPIPE.
+            auto wrote = send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
             if (wrote <= 0)
                 break;
             sent += static_cast<std::size_t>(wrote);

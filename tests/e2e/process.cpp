@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -81,6 +82,53 @@ std::optional<Ended> Process::wait(std::chrono::milliseconds limit) {
         },
         limit);
     return m_ended;
+}
+
+TempProfile::TempProfile() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tolvane-profile-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    m_home = pattern;
+}
+
+TempProfile::~TempProfile() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_home, ignored);
+}
+
+std::map<std::string, std::string>
+TempProfile::env(std::map<std::string, std::string> extra) const {
+    extra.emplace("XDG_DATA_HOME", (m_home / "data").string());
+    extra.emplace("XDG_CACHE_HOME", (m_home / "cache").string());
+    return extra;
+}
+
+std::vector<pid_t> children_of(pid_t pid) {
+    std::vector<pid_t> children;
+    std::error_code error;
+    for (auto const& entry : std::filesystem::directory_iterator("/proc", error)) {
+        auto const name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        // "<pid> (<name>) <state> <ppid> ...": the name may hold spaces, so read after its ")".
+        std::ifstream in(entry.path() / "stat");
+        std::string stat{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        auto const close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state;
+        pid_t parent = 0;
+        if (rest >> state >> parent && parent == pid)
+            children.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return children;
+}
+
+std::string environ_of(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 bool Process::running() { return !wait(std::chrono::milliseconds(0)); }

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -37,6 +38,29 @@ private:
     std::string m_stderr_path;
     std::optional<Ended> m_ended;
 };
+
+/// A web-view profile of a test's own: XDG data and cache folders in a fresh temporary folder,
+/// so that no run sees another's (or the user's) storage. Removed with the object.
+class TempProfile {
+public:
+    TempProfile();
+    TempProfile(TempProfile const&) = delete;
+    TempProfile& operator=(TempProfile const&) = delete;
+    ~TempProfile();
+
+    std::filesystem::path const& home() const noexcept { return m_home; }
+    /// XDG_DATA_HOME and XDG_CACHE_HOME inside the folder, with `extra` added.
+    std::map<std::string, std::string> env(std::map<std::string, std::string> extra = {}) const;
+
+private:
+    std::filesystem::path m_home;
+};
+
+/// The processes whose parent is `pid`.
+std::vector<pid_t> children_of(pid_t pid);
+
+/// The environment a process was started with, as NUL-terminated entries.
+std::string environ_of(pid_t pid);
 
 /// Polls `condition` every 20 ms until it holds or `limit` passes.
 template <typename F>

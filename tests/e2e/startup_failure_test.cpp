@@ -40,6 +40,16 @@ std::string without_sanitizer_lines(std::string const& text) {
     return kept;
 }
 
+// Waits for the program to end, then expects exit code 101 and an error stream that is
+// exactly `expected`, a regular expression.
+void expect_exit_101(Process& program, std::string const& expected) {
+    auto ended = program.wait(exit_limit);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(ended->exit_code, 101);
+    auto text = program.stderr_text();
+    EXPECT_TRUE(std::regex_match(text, std::regex(expected))) << text;
+}
+
 struct FaultyInput {
     char const* name;
     char const* flag;
@@ -63,16 +73,12 @@ TEST(StartupFailure, a_failing_context_step_reports_the_panic_and_one_line_then_
     for (auto const& row : faulty_inputs) {
         SCOPED_TRACE(row.name);
         Process program({TOLVANE_HARNESS, row.flag}, without_display());
-        auto ended = program.wait(exit_limit);
-        ASSERT_TRUE(ended.has_value());
-        EXPECT_EQ(ended->exit_code, 101);
-        auto text = program.stderr_text();
-        std::regex expected(
+        expect_exit_101(
+            program,
             std::string("thread 'build-context' panicked at src/lib\\.cpp:[0-9]+:[0-9]+:\n"
                         "called `Result::unwrap\\(\\)` on an `Err` value: ") +
-            row.error +
-            "\nerror: the generated application context panicked during its creation\n");
-        EXPECT_TRUE(std::regex_match(text, expected)) << text;
+                row.error +
+                "\nerror: the generated application context panicked during its creation\n");
     }
 }
 
@@ -95,14 +101,9 @@ TEST(StartupFailure, main_thread_failures_panic_once_and_exit_101) {
     for (auto const& row : rows) {
         SCOPED_TRACE(row.name);
         Process program({TOLVANE_BINARY}, without_display(row.env));
-        auto ended = program.wait(exit_limit);
-        ASSERT_TRUE(ended.has_value());
-        EXPECT_EQ(ended->exit_code, 101);
-        std::regex expected(
-            std::string("thread 'main' panicked at src/lib\\.cpp:[0-9]+:[0-9]+:\n") + row.message +
-            "\n");
-        auto text = program.stderr_text();
-        EXPECT_TRUE(std::regex_match(text, expected)) << text;
+        expect_exit_101(program,
+                        std::string("thread 'main' panicked at src/lib\\.cpp:[0-9]+:[0-9]+:\n") +
+                            row.message + "\n");
     }
 }
 

@@ -9,9 +9,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 using namespace std::chrono_literals;
 using testing_support::Process;
@@ -21,11 +18,6 @@ using testing_support::XWindowId;
 namespace {
 
 constexpr auto window_limit = 30s;
-
-std::string environ_of(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class ProgramWindow : public ::testing::Test {
 protected:
@@ -62,10 +54,11 @@ protected:
     }
 
     XDisplay x;
+    testing_support::TempProfile profile;
 };
 
 TEST_F(ProgramWindow, opens_centred_at_its_size_with_the_icon_and_exits_zero_on_close) {
-    Process program({TOLVANE_BINARY});
+    Process program({TOLVANE_BINARY}, profile.env());
     XWindowId window = open(program);
     ASSERT_NE(window, 0u);
     expect_main_window(window);
@@ -78,17 +71,28 @@ TEST_F(ProgramWindow, opens_centred_at_its_size_with_the_icon_and_exits_zero_on_
     close_and_expect_exit_zero(program, window);
 }
 
+// The program's own environment file shows only what it was started with; the web view's
+// processes, started after the build step, show what the program's environment had become.
 TEST_F(ProgramWindow, leaves_an_inherited_runtime_folder_and_ignores_extra_arguments) {
     Process program({TOLVANE_BINARY, "--fullscreen", "--url=https://example.org/", "extra"},
-                    {{"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", "/inherited/runtime"}});
+                    profile.env({{"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", "/inherited/runtime"}}));
     XWindowId window = open(program);
     ASSERT_NE(window, 0u);
     expect_main_window(window);
 
-    auto environment = environ_of(program.pid());
-    EXPECT_NE(environment.find(
-                  std::string("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=/inherited/runtime") + '\0'),
-              std::string::npos);
+    std::vector<pid_t> children;
+    ASSERT_TRUE(testing_support::wait_until(
+        [&] { return !(children = testing_support::children_of(program.pid())).empty(); },
+        window_limit))
+        << "the web view started no process";
+    std::string const inherited =
+        std::string("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=/inherited/runtime") + '\0';
+    for (pid_t child : children) {
+        SCOPED_TRACE(child);
+        auto const environment = testing_support::environ_of(child);
+        EXPECT_TRUE(environment.starts_with(inherited) ||
+                    environment.find('\0' + inherited) != std::string::npos);
+    }
 
     close_and_expect_exit_zero(program, window);
 }
@@ -118,7 +122,7 @@ TEST_F(ProgramWindow, local_origin_renders_the_built_in_page_for_any_path) {
     for (auto const* url : {"app://localhost/", "app://localhost/index.html",
                             "app://localhost/no/such/page", "app://localhost/missing.css"}) {
         SCOPED_TRACE(url);
-        Process program({TOLVANE_HARNESS, std::string("--window-url=") + url});
+        Process program({TOLVANE_HARNESS, std::string("--window-url=") + url}, profile.env());
         XWindowId window = open(program);
         ASSERT_NE(window, 0u);
         PageFeatures seen;
@@ -147,11 +151,6 @@ TEST_F(ProgramWindow, keeps_the_web_profile_across_runs) {
         }
         return response;
     });
-    auto home =
-        std::filesystem::temp_directory_path() / ("tolvane-profile-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(home);
-    std::map<std::string, std::string> const profile_env{
-        {"XDG_DATA_HOME", (home / "data").string()}, {"XDG_CACHE_HOME", (home / "cache").string()}};
     auto asked_with_cookie = [&](std::string const& path) {
         auto requests = site.requests();
         return std::ranges::any_of(
@@ -161,7 +160,7 @@ TEST_F(ProgramWindow, keeps_the_web_profile_across_runs) {
     for (auto const* path : {"/sign-in", "/again"}) {
         SCOPED_TRACE(path);
         auto before = site.requests().size();
-        Process program({TOLVANE_HARNESS, "--window-url=" + site.url(path)}, profile_env);
+        Process program({TOLVANE_HARNESS, "--window-url=" + site.url(path)}, profile.env());
         XWindowId window = open(program);
         ASSERT_NE(window, 0u);
         ASSERT_TRUE(testing_support::wait_until(
@@ -177,9 +176,8 @@ TEST_F(ProgramWindow, keeps_the_web_profile_across_runs) {
         std::ranges::find(requests, std::string("/again"), &testing_support::HttpRequest::path);
     ASSERT_NE(again, requests.end());
     EXPECT_EQ(again->header("Cookie"), "session=kept-across-runs");
-    EXPECT_TRUE(std::filesystem::is_directory(home / "data" / "com.tolvane.app"));
-    EXPECT_TRUE(std::filesystem::is_directory(home / "cache" / "com.tolvane.app"));
-    std::filesystem::remove_all(home);
+    EXPECT_TRUE(std::filesystem::is_directory(profile.home() / "data" / "com.tolvane.app"));
+    EXPECT_TRUE(std::filesystem::is_directory(profile.home() / "cache" / "com.tolvane.app"));
 }
 
 } // namespace

@@ -1,12 +1,9 @@
 #include "formats.hpp"
 
-#include <png.h>
 #include <zlib.h>
 
 #include <array>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace tolvane::test {
 namespace {
@@ -21,10 +18,6 @@ bool fits(Bytes bytes, std::size_t pos, std::size_t count) {
 
 std::uint16_t le16(Bytes b, std::size_t pos) {
     return static_cast<std::uint16_t>(b[pos] | b[pos + 1] << 8);
-}
-
-std::uint32_t le32(Bytes b, std::size_t pos) {
-    return le16(b, pos) | static_cast<std::uint32_t>(le16(b, pos + 2)) << 16;
 }
 
 std::uint32_t be32(Bytes b, std::size_t pos) {
@@ -114,15 +107,8 @@ std::expected<VersionNode, std::string> parse_version_node(Bytes data, std::size
 
 } // namespace
 
-std::expected<std::vector<std::uint8_t>, std::string> read_file(std::filesystem::path const& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::unexpected("cannot open \"" + path.string() + "\"");
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                    std::istreambuf_iterator<char>()};
-    if (in.bad())
-        return std::unexpected("cannot read \"" + path.string() + "\"");
-    return bytes;
+std::uint32_t le32(Bytes b, std::size_t pos) {
+    return le16(b, pos) | static_cast<std::uint32_t>(le16(b, pos + 2)) << 16;
 }
 
 std::expected<std::vector<Resource>, std::string> parse_res(Bytes file) {
@@ -274,18 +260,6 @@ std::expected<PngInfo, std::string> inspect_png(Bytes file) {
     if (pos != file.size())
         return fault(std::to_string(file.size() - pos) + " bytes after IEND", pos);
     return info;
-}
-
-std::expected<std::vector<std::uint8_t>, std::string> decode_rgba(Bytes file) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, file.data(), file.size()))
-        return std::unexpected(std::string("libpng: ") + image.message);
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        return std::unexpected(std::string("libpng: ") + image.message);
-    return pixels;
 }
 
 std::string narrow(std::u16string_view text) {

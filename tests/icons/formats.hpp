@@ -3,6 +3,8 @@
 // Each checks the structure it walks and reports the first fault as text.
 #pragma once
 
+#include "tests/common/files.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -14,7 +16,8 @@ namespace tolvane::test {
 
 using Bytes = std::span<const std::uint8_t>;
 
-std::expected<std::vector<std::uint8_t>, std::string> read_file(std::filesystem::path const& path);
+/// The little-endian 32-bit value at `pos`; the caller has checked that it fits.
+std::uint32_t le32(Bytes b, std::size_t pos);
 
 /// A resource type or name: an ordinal, or a UTF-16 text when `is_ordinal` is false.
 struct ResourceName {
@@ -89,9 +92,6 @@ struct PngInfo {
 
 /// Walks a PNG file: signature, every chunk's length and CRC, IEND at the very end.
 std::expected<PngInfo, std::string> inspect_png(Bytes file);
-
-/// Decodes a PNG with libpng into straight-alpha RGBA rows, top to bottom.
-std::expected<std::vector<std::uint8_t>, std::string> decode_rgba(Bytes file);
 
 /// A UTF-16 text made printable for failure messages (non-ASCII as '?').
 std::string narrow(std::u16string_view text);

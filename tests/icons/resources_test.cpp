@@ -67,11 +67,6 @@ protected:
     std::vector<Resource> m_resources;
 };
 
-std::uint32_t le32_at(Bytes b, std::size_t pos) {
-    return static_cast<std::uint32_t>(b[pos] | b[pos + 1] << 8 | b[pos + 2] << 16 |
-                                      b[pos + 3] << 24);
-}
-
 // The one node below the child `key` of `node`, or null when there is not exactly one.
 VersionNode const* sole_grandchild(VersionNode const& node, std::u16string_view key) {
     auto it = std::ranges::find(node.children, key, &VersionNode::key);
@@ -201,7 +196,7 @@ TEST_F(CompiledResources, version_block_fixed_fields_say_0_1_0_0_application) {
     };
     for (Field const& field : fields) {
         SCOPED_TRACE(field.name);
-        EXPECT_EQ(le32_at(root.value, field.offset), field.value);
+        EXPECT_EQ(le32(root.value, field.offset), field.value);
     }
     ASSERT_EQ(root.children.size(), 2u);
     EXPECT_EQ(narrow(root.children[0].key), "StringFileInfo");

@@ -140,25 +140,31 @@ TEST_F(AccessCheck, turns_away_a_call_without_this_runs_key_before_the_tables) {
     }
 }
 
-TEST_F(AccessCheck, routes_a_passed_malformed_plugin_name_to_a_clear_error) {
-    for (std::string_view command :
-         {"plugin:", "plugin:window", "plugin:|title", "plugin:window|"}) {
-        SCOPED_TRACE(std::string(command));
-        auto result = shell::bridge::route(m_app, request(command, Page::Local, "main"));
+// A call that passed the check is routed by its name: a malformed plug-in name gets a clear
+// error, and the plug-in is the one named before the first bar.
+TEST_F(AccessCheck, routes_by_the_plugin_named_before_the_first_bar) {
+    auto const malformed = [](std::string_view command) {
+        return "invalid command name " + std::string(command) +
+               ": expected plugin:<plugin>|<command>";
+    };
+    struct Row {
+        std::string_view command;
+        std::string error;
+    };
+    Row const rows[] = {
+        {"plugin:", malformed("plugin:")},
+        {"plugin:window", malformed("plugin:window")},
+        {"plugin:|title", malformed("plugin:|title")},
+        {"plugin:window|", malformed("plugin:window|")},
+        {"plugin:window|title|x", "Command title|x not found"},
+        {"plugin:nowhere|title", "plugin nowhere not found"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(std::string(row.command));
+        auto result = shell::bridge::route(m_app, request(row.command, Page::Local, "main"));
         ASSERT_FALSE(result.has_value());
-        EXPECT_EQ(result.error(), "invalid command name " + std::string(command) +
-                                      ": expected plugin:<plugin>|<command>");
+        EXPECT_EQ(result.error(), row.error);
     }
-}
-
-TEST_F(AccessCheck, routes_to_the_plugin_named_before_the_bar) {
-    auto result =
-        shell::bridge::route(m_app, request("plugin:window|title|x", Page::Local, "main"));
-    ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), "Command title|x not found");
-    result = shell::bridge::route(m_app, request("plugin:nowhere|title", Page::Local, "main"));
-    ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), "plugin nowhere not found");
 }
 
 // A command that throws on what a page sent answers with an error; the program goes on.

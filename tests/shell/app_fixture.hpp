@@ -4,6 +4,7 @@
 #include "capabilities/manifests.hpp"
 #include "shell/app.hpp"
 #include "shell/window.hpp"
+#include "tests/common/stub_assets.hpp"
 
 #include <memory>
 #include <string>
@@ -18,16 +19,6 @@ public:
         return {};
     }
     [[noreturn]] void run(shell::RuntimeHandler&) override { std::abort(); }
-};
-
-class NoAssets final : public shell::Assets {
-public:
-    void setup(shell::App&) override {}
-    std::optional<std::vector<std::uint8_t>> get(std::string_view) const override { return {}; }
-    std::vector<std::pair<std::string_view, std::span<std::uint8_t const>>> list() const override {
-        return {};
-    }
-    std::vector<shell::CspHash> csp_hashes(std::string_view) const override { return {}; }
 };
 
 class TitledWindow final : public shell::Window {
@@ -53,7 +44,7 @@ inline shell::App build_app() {
         .default_window_icon = std::nullopt,
         .runtime_authority = tolvane::build_authority(tolvane::build_manifests(), "main",
                                                       std::source_location::current()),
-        .assets = std::make_unique<NoAssets>(),
+        .assets = std::make_unique<tolvane::test::StubAssets>(),
     });
     if (!built)
         throw std::runtime_error(built.error().message);

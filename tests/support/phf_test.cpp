@@ -1,30 +1,39 @@
 #include "support/phf.hpp"
-#include "support/siphash.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 namespace {
 
 constexpr std::uint64_t key = 0xe207de9eb6020399;
 
-// The position follows from the hash halves alone: g picks the pair, f1 and f2 combine
-// with it in wrapping 32-bit arithmetic.
+// Known positions, worked out apart from the code from the paths' known SipHash values under the
+// table's key: g picks the pair, f1 and f2 combine with it in wrapping 32-bit arithmetic. The pair
+// {0xffffffff, 0xfffffff0} makes the sum wrap.
 TEST(PhfPosition, combines_hash_halves_with_the_picked_pair) {
     std::array<support::Displacement, 3> const pairs{{{7, 11}, {0xffffffff, 0xfffffff0}, {3, 5}}};
-    for (std::string_view path : {"/index.html", "/a", "", "/assets/app.js"}) {
-        SCOPED_TRACE(path);
-        auto const h = support::siphash13_128(0, key, path);
-        auto const g = static_cast<std::uint32_t>(h.h1 >> 32);
-        auto const f1 = static_cast<std::uint32_t>(h.h1);
-        auto const f2 = static_cast<std::uint32_t>(h.h2);
-        auto const pair = pairs[g % pairs.size()];
-        std::uint64_t const wide = std::uint64_t{pair.d2} + std::uint64_t{f1} * pair.d1 + f2;
-        for (std::size_t n : {1u, 2u, 13u, 1000u}) {
-            SCOPED_TRACE(n);
-            EXPECT_EQ(support::phf_position(key, pairs, n, path), (wide % (1ull << 32)) % n);
-        }
+    struct Row {
+        std::string_view path;
+        std::size_t entry_count;
+        std::size_t position;
+    };
+    Row const rows[] = {
+        // g % 3 == 0: the pair {7, 11}.
+        {"", 1, 0},
+        {"", 2, 1},
+        {"", 13, 3},
+        {"", 1000, 865},
+        // g % 3 == 1: the wrapping pair.
+        {"/index.html", 1, 0},
+        {"/index.html", 2, 1},
+        {"/index.html", 13, 4},
+        {"/index.html", 1000, 227},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(std::string(row.path) + " of " + std::to_string(row.entry_count));
+        EXPECT_EQ(support::phf_position(key, pairs, row.entry_count, row.path), row.position);
     }
 }
 

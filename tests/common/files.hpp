@@ -1,0 +1,20 @@
+// Readers for the files the tests compare the program's data with.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tolvane::test {
+
+/// The whole file, or why it could not be read.
+std::expected<std::vector<std::uint8_t>, std::string> read_file(std::filesystem::path const& path);
+
+/// Decodes a PNG with libpng into straight-alpha RGBA rows, top to bottom.
+std::expected<std::vector<std::uint8_t>, std::string>
+decode_rgba(std::span<std::uint8_t const> file);
+
+} // namespace tolvane::test
