@@ -1,6 +1,6 @@
 // How start-up fails: what the program writes on its error stream and how the process ends.
 
-#include "process.hpp"
+#include "tests/common/process.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The real program in a real X window: what a user sees when it starts and when it closes.
 
 #include "context/embedded_assets.hpp"
-#include "http_server.hpp"
-#include "process.hpp"
-#include "xwindow.hpp"
+#include "tests/common/http_server.hpp"
+#include "tests/common/process.hpp"
+#include "tests/common/xwindow.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,16 +7,16 @@
 // the first "report:" title makes the harness post two calls straight from the bridge's own
 // script world, one without the invoke key and one with a wrong key; their replies become the
 // title "keyprobe:<replies>".
-//   bridge_harness --label=<label> --url=<address> [--probe-key]
+//   shell_gtk_bridge_harness --label=<label> --url=<address> [--probe-key]
 
 #include "capabilities/grant.hpp"
 #include "capabilities/manifests.hpp"
-#include "pages.hpp"
 #include "shell/app.hpp"
 #include "shell/gtk/bridge_scripts.hpp"
 #include "shell/plugins/channel.hpp"
 #include "support/panic.hpp"
 #include "tests/common/stub_assets.hpp"
+#include "tests/shell/gtk/bridge_pages.hpp"
 
 #include <gtk/gtk.h>
 #include <nlohmann/json.hpp>

@@ -1,9 +1,9 @@
 // The script bridge in the real web view: local pages on the shell's origin and remote pages
 // from a loopback server call commands through the page's one bridge function and report the
 // answers in their title, which the harness prints.
-#include "pages.hpp"
-#include "tests/e2e/http_server.hpp"
-#include "tests/e2e/process.hpp"
+#include "tests/common/http_server.hpp"
+#include "tests/common/process.hpp"
+#include "tests/shell/gtk/bridge_pages.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
