@@ -88,7 +88,8 @@ TEST(Builder, records_the_command_line_and_a_fresh_invoke_key) {
     auto second = recording_builder(log).build(context_with(log, {}));
     ASSERT_TRUE(first && second);
     ASSERT_FALSE(first->environment().args.empty());
-    EXPECT_TRUE(first->environment().args[0].ends_with("app_tests"));
+    // The C library's copy of this process's argv[0].
+    EXPECT_EQ(first->environment().args[0], program_invocation_name);
     EXPECT_EQ(first->invoke_key().size(), 32u);
     EXPECT_NE(first->invoke_key(), second->invoke_key());
 }
@@ -163,7 +164,8 @@ TEST(WebviewRuntimeLocation, is_set_only_for_a_fixed_runtime_with_a_known_resour
 TEST(WebviewRuntimeLocation, resource_directory_is_the_executables_folder) {
     auto dir = shell::resource_dir();
     ASSERT_TRUE(dir.has_value());
-    EXPECT_TRUE(std::filesystem::exists(*dir / "app_tests"));
+    std::filesystem::path const invoked(program_invocation_name);
+    EXPECT_TRUE(std::filesystem::equivalent(*dir / invoked.filename(), invoked)) << *dir;
 }
 
 } // namespace

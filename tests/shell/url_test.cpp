@@ -23,18 +23,26 @@ TEST(Url, keeps_the_parts_of_an_absolute_address) {
 }
 
 TEST(Url, rejects_what_is_not_an_absolute_address_with_a_printable_reason) {
-    std::pair<char const*, char const*> const rows[] = {
-        {"/?app=1", "URI is not absolute, and no base URI was provided"},
-        {"", "URI is not absolute, and no base URI was provided"},
-        {"https://[::1/", "Invalid IPv6 address ‘[::1’ in URI"},
-        {"http://localhost:99999/", "Port ‘99999’ in URI is out of range"},
-        {"https://a%zzb/", "Invalid %-encoding in URI"},
+    // The reason's wording is GLib's: it must be there, and name the part at fault where the
+    // input has one.
+    struct Row {
+        char const* text;
+        char const* named;
     };
-    for (auto const& [text, reason] : rows) {
-        SCOPED_TRACE(text);
-        auto url = shell::Url::parse(text);
+    Row const rows[] = {
+        {"/?app=1", nullptr},        {"", nullptr},
+        {"https://[::1/", "[::1"},   {"http://localhost:99999/", "99999"},
+        {"https://a%zzb/", nullptr},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.text);
+        auto url = shell::Url::parse(row.text);
         ASSERT_FALSE(url.has_value());
-        EXPECT_EQ(describe(url.error()), reason);
+        std::string const reason = describe(url.error());
+        EXPECT_FALSE(reason.empty());
+        if (row.named) {
+            EXPECT_NE(reason.find(row.named), std::string::npos) << reason;
+        }
     }
 }
 

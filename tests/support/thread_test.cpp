@@ -7,6 +7,7 @@
 
 #include <pthread.h>
 
+#include <cerrno>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -54,10 +55,15 @@ TEST(Thread, another_exception_is_reported_and_ends_the_thread_as_panicked) {
               "thread 'throwing' ended by an exception that is not a panic: not a panic\n");
 }
 
-TEST(Thread, a_refused_stack_size_is_a_spawn_error_with_the_systems_text) {
+TEST(Thread, a_refused_stack_size_is_a_spawn_error_with_the_systems_reason_and_code) {
     auto handle = support::spawn({.name = "tiny", .stack_size = 1}, [] { return 0; });
     ASSERT_FALSE(handle.has_value());
-    EXPECT_EQ(describe(handle.error()), "Invalid argument (os error 22)");
+    EXPECT_EQ(handle.error().code, EINVAL);
+    // The reason's wording is the C library's; the code after it is ours.
+    std::string const text = describe(handle.error());
+    std::string const code = " (os error " + std::to_string(EINVAL) + ")";
+    EXPECT_TRUE(text.ends_with(code)) << text;
+    EXPECT_GT(text.size(), code.size()) << "no reason before the code";
 }
 
 TEST(Panic, reports_the_thread_the_location_and_the_message) {
