@@ -4,7 +4,7 @@
 #include "capabilities/manifests.hpp"
 #include "shell/app.hpp"
 #include "shell/window.hpp"
-#include "tests/common/stub_assets.hpp"
+#include "tests/common/context.hpp"
 
 #include <memory>
 #include <string>
@@ -38,14 +38,10 @@ inline shell::App build_app() {
                                -> std::expected<std::unique_ptr<shell::Runtime>, std::string> {
         return std::make_unique<NoRuntime>();
     });
-    auto built = std::move(builder).build(shell::Context{
-        .config = {},
-        .package_info = {},
-        .default_window_icon = std::nullopt,
-        .runtime_authority = tolvane::build_authority(tolvane::build_manifests(), "main",
-                                                      std::source_location::current()),
-        .assets = std::make_unique<tolvane::test::StubAssets>(),
-    });
+    shell::Context context = tolvane::test::empty_context();
+    context.runtime_authority = tolvane::build_authority(tolvane::build_manifests(), "main",
+                                                         std::source_location::current());
+    auto built = std::move(builder).build(std::move(context));
     if (!built)
         throw std::runtime_error(built.error().message);
     return std::move(*built);

@@ -2,11 +2,14 @@
 
 #include "shell/app.hpp"
 #include "support/panic.hpp"
+#include "tests/common/context.hpp"
 #include "tests/common/stub_assets.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,11 +52,7 @@ private:
 };
 
 shell::Context context_with(Log& log, std::vector<std::pair<std::string, bool>> windows) {
-    shell::Context context{.config = {},
-                           .package_info = {},
-                           .default_window_icon = std::nullopt,
-                           .runtime_authority = shell::acl::RuntimeAuthority({}, {}),
-                           .assets = std::make_unique<RecordingAssets>(log)};
+    shell::Context context = tolvane::test::empty_context(std::make_unique<RecordingAssets>(log));
     for (auto& [label, create] : windows) {
         shell::WindowConfig window;
         window.label = label;

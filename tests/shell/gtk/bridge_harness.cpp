@@ -15,6 +15,7 @@
 #include "shell/gtk/bridge_scripts.hpp"
 #include "shell/plugins/channel.hpp"
 #include "support/panic.hpp"
+#include "tests/common/context.hpp"
 #include "tests/common/stub_assets.hpp"
 #include "tests/shell/gtk/bridge_pages.hpp"
 
@@ -133,19 +134,13 @@ int main(int argc, char** argv) {
         window.title = "Tolvane";
         window.url = shell::ExternalUrl{
             support::unwrap(shell::Url::parse(url), std::source_location::current())};
-        shell::Config config;
-        config.identifier = "com.tolvane.bridge-test";
-        config.app.windows.push_back(std::move(window));
-        auto app = support::unwrap(
-            shell::default_builder().build(shell::Context{
-                .config = std::move(config),
-                .package_info = {},
-                .default_window_icon = std::nullopt,
-                .runtime_authority = tolvane::build_authority(tolvane::build_manifests(), "main",
-                                                              std::source_location::current()),
-                .assets = std::make_unique<TestAssets>(label),
-            }),
-            std::source_location::current());
+        shell::Context context = tolvane::test::empty_context(std::make_unique<TestAssets>(label));
+        context.config.identifier = "com.tolvane.bridge-test";
+        context.config.app.windows.push_back(std::move(window));
+        context.runtime_authority = tolvane::build_authority(tolvane::build_manifests(), "main",
+                                                             std::source_location::current());
+        auto app = support::unwrap(shell::default_builder().build(std::move(context)),
+                                   std::source_location::current());
         std::move(app).run([](shell::App&, shell::RunEvent const& event) {
             if (std::holds_alternative<shell::ReadyEvent>(event))
                 watch_titles();

@@ -2,6 +2,7 @@
 
 #include "shell/app.hpp"
 #include "support/thread.hpp"
+#include "tests/common/context.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,7 @@ namespace {
 TEST(GtkRuntime, refuses_to_be_created_anywhere_but_the_main_thread) {
     ::testing::internal::CaptureStderr();
     auto handle = support::spawn({.name = "not-main", .stack_size = 0x100000}, [] {
-        shell::Context context{.config = {},
-                               .package_info = {},
-                               .default_window_icon = std::nullopt,
-                               .runtime_authority = shell::acl::RuntimeAuthority({}, {}),
-                               .assets = nullptr};
-        return shell::default_builder().build(std::move(context)).has_value();
+        return shell::default_builder().build(tolvane::test::empty_context()).has_value();
     });
     ASSERT_TRUE(handle.has_value());
     auto outcome = std::move(*handle).join();
