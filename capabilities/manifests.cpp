@@ -15,13 +15,6 @@ using shell::acl::Manifest;
 using shell::acl::Permission;
 using shell::acl::PermissionSet;
 
-std::vector<std::string> one_command(std::string_view command) {
-    std::vector<std::string> commands;
-    commands.reserve(1);
-    commands.emplace_back(command);
-    return commands;
-}
-
 enum class Effect { Allow, Deny };
 
 Permission make_permission(Effect effect, std::string_view command) {
@@ -29,11 +22,11 @@ Permission make_permission(Effect effect, std::string_view command) {
     if (effect == Effect::Allow) {
         permission.identifier =
             capabilities::permission_identifier(capabilities::allow_prefix, command);
-        permission.commands.allow = one_command(command);
+        permission.commands.allow.emplace_back(command);
     } else {
         permission.identifier =
             capabilities::permission_identifier(capabilities::deny_prefix, command);
-        permission.commands.deny = one_command(command);
+        permission.commands.deny.emplace_back(command);
     }
     return permission;
 }

@@ -5,7 +5,8 @@
 #include <array>
 #include <string_view>
 
-// The shell's web-view plug-in (which has no "internal_toggle_devtools").
+// The web-view plug-in's manifest. It names "internal_toggle_devtools", which the shell's
+// web-view plug-in does not answer.
 namespace tolvane::capabilities::webview {
 
 inline constexpr std::string_view key = "core:webview";

@@ -5,8 +5,8 @@
 #include <array>
 #include <string_view>
 
-// The shell's window plug-in (which has no "activity_name", "scene_identifier" or
-// "set_badge_label").
+// The window plug-in's manifest. It names "activity_name", "scene_identifier" and
+// "set_badge_label", which the shell's window plug-in does not answer.
 namespace tolvane::capabilities::window {
 
 inline constexpr std::string_view key = "core:window";
