@@ -1,11 +1,13 @@
 #include "capabilities/grant.hpp"
 
-#include "capabilities/manifest_data.hpp"
+#include "capabilities/manifests.hpp"
 #include "support/glob.hpp"
 #include "support/panic.hpp"
 
 #include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -120,6 +122,92 @@ constexpr std::array<std::string_view, 92> granted_commands{
 };
 
 static_assert(capabilities::is_sorted_unique(granted_commands));
+
+// The grant is data of its own, but it must be what the umbrella manifest's default set reaches:
+// the commands that the default sets it names allow.
+
+/// One command that a default set named by the umbrella allows.
+struct ReachedCommand {
+    std::string_view plugin; // "window" for the manifest "core:window"
+    std::string_view command;
+};
+
+constexpr std::string_view core_prefix = "core:";
+
+template <typename Visit>
+constexpr void visit_reached_commands(Visit visit) {
+    for (std::string_view set : capabilities::core::default_set) {
+        capabilities::ManifestData const manifest = *capabilities::referenced_manifest(set);
+        for (std::string_view entry : manifest.default_set)
+            visit(ReachedCommand{manifest.key.substr(core_prefix.size()),
+                                 capabilities::allowed_command(manifest, entry)});
+    }
+}
+
+constexpr std::size_t reached_command_count() {
+    std::size_t count = 0;
+    visit_reached_commands([&](ReachedCommand) { ++count; });
+    return count;
+}
+
+constexpr auto reached_commands() {
+    std::array<ReachedCommand, reached_command_count()> reached{};
+    std::size_t next = 0;
+    visit_reached_commands([&](ReachedCommand command) { reached[next++] = command; });
+    return reached;
+}
+
+/// Compares `key` with the grant key "plugin:<plugin>|<command>" of `reached` byte by byte,
+/// unsigned, as the grant's order does, without building that key.
+constexpr int compare_key(std::string_view key, ReachedCommand reached) {
+    constexpr std::string_view scheme = "plugin:";
+    std::size_t const bar = scheme.size() + reached.plugin.size();
+    std::size_t const size = bar + 1 + reached.command.size();
+    for (std::size_t i = 0; i < key.size() && i < size; ++i) {
+        char const expected = i < scheme.size() ? scheme[i]
+                              : i < bar         ? reached.plugin[i - scheme.size()]
+                              : i == bar        ? '|'
+                                                : reached.command[i - bar - 1];
+        auto const a = static_cast<unsigned char>(key[i]);
+        auto const b = static_cast<unsigned char>(expected);
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    return key.size() < size ? -1 : key.size() > size ? 1 : 0;
+}
+
+// Each reached command finds a key of its own and there are as many of each, so the keys are
+// exactly the reached commands; being sorted, they are in the order the map walks them.
+constexpr bool grant_is_what_the_umbrella_reaches() {
+    constexpr auto reached = reached_commands();
+    if (reached.size() != granted_commands.size())
+        return false;
+    std::array<bool, granted_commands.size()> found{};
+    for (ReachedCommand command : reached) {
+        std::size_t low = 0;
+        std::size_t high = granted_commands.size();
+        while (low < high) {
+            std::size_t const middle = low + (high - low) / 2;
+            int const order = compare_key(granted_commands[middle], command);
+            if (order == 0) {
+                if (found[middle])
+                    return false;
+                found[middle] = true;
+                break;
+            }
+            if (order < 0)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low == high)
+            return false;
+    }
+    return true;
+}
+
+static_assert(grant_is_what_the_umbrella_reaches(),
+              "the grant must list exactly the commands the umbrella's default sets allow");
 
 } // namespace
 

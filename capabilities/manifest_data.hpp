@@ -19,18 +19,29 @@ struct ManifestData {
     std::span<std::string_view const> default_set;
 };
 
-/// The identifier the naming rule gives: `prefix` and `command` with each "_" written as "-".
+/// The naming rule: an identifier is `prefix` and the command with each "_" written as "-".
+constexpr char identifier_char(char command_char) {
+    return command_char == '_' ? '-' : command_char;
+}
+
+/// The identifier the naming rule gives for `prefix` and `command`.
 constexpr std::string permission_identifier(std::string_view prefix, std::string_view command) {
     std::string identifier(prefix);
     for (char c : command)
-        identifier += c == '_' ? '-' : c;
+        identifier += identifier_char(c);
     return identifier;
 }
 
-/// Whether `identifier` is what the naming rule gives for `prefix` and `command`.
+/// Whether `identifier` is what the naming rule gives for `prefix` and `command`. It builds no
+/// text, so that constant evaluation over whole tables stays cheap.
 constexpr bool names_command(std::string_view identifier, std::string_view prefix,
                              std::string_view command) {
-    return identifier == permission_identifier(prefix, command);
+    if (identifier.size() != prefix.size() + command.size() || !identifier.starts_with(prefix))
+        return false;
+    for (std::size_t i = 0; i < command.size(); ++i)
+        if (identifier[prefix.size() + i] != identifier_char(command[i]))
+            return false;
+    return true;
 }
 
 /// The command whose allow permission `entry` names, or an empty view when there is none.

@@ -98,30 +98,6 @@ TEST(Grant, denies_nothing_sets_no_scope_and_leaves_the_own_command_check_off) {
     EXPECT_EQ(authority().manifests().size(), 11u);
 }
 
-// The grant is constant data of its own; it must name exactly what the umbrella's default set
-// allows through the manifests.
-TEST(Grant, agrees_with_the_default_sets_the_umbrella_names) {
-    namespace caps = tolvane::capabilities;
-    std::vector<std::string> resolved;
-    for (std::string_view set : caps::core::default_set) {
-        auto const manifest = caps::referenced_manifest(set);
-        ASSERT_TRUE(manifest.has_value()) << set;
-        auto const plugin = manifest->key.substr(std::string_view("core:").size());
-        for (std::string_view entry : manifest->default_set) {
-            auto const command = caps::allowed_command(*manifest, entry);
-            ASSERT_FALSE(command.empty()) << entry;
-            resolved.push_back("plugin:" + std::string(plugin) + "|" + std::string(command));
-        }
-    }
-    std::set<std::string> const distinct(resolved.begin(), resolved.end());
-    EXPECT_EQ(distinct.size(), resolved.size());
-    auto const keys = walked_keys();
-    EXPECT_EQ(distinct, std::set<std::string>(keys.begin(), keys.end()));
-
-    // The same agreement read from the built manifest map.
-    EXPECT_EQ(tolvane::test::commands_reached_from_umbrella(authority().manifests()), distinct);
-}
-
 TEST(Grant, panics_with_the_unwrap_message_when_the_pattern_does_not_compile) {
     try {
         tolvane::build_authority(tolvane::build_manifests(), "[", std::source_location::current());
