@@ -1,6 +1,6 @@
 #include "capabilities/grant.hpp"
 #include "capabilities/manifests.hpp"
-#include "tests/capabilities/map_walk.hpp"
+#include "tests/common/map_keys.hpp"
 
 #include "support/panic.hpp"
 

@@ -1,5 +1,5 @@
 #include "capabilities/manifests.hpp"
-#include "tests/capabilities/map_walk.hpp"
+#include "tests/common/map_keys.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,6 @@ namespace {
 using shell::acl::Manifest;
 using shell::acl::ManifestMap;
 using shell::acl::Permission;
-using tolvane::test::commands_reached_from_umbrella;
 using tolvane::test::keys_of;
 
 ManifestMap const& manifests() {
@@ -44,9 +43,19 @@ std::set<std::string> commands_of(Manifest const& m) {
     return commands;
 }
 
-std::string hyphenated(std::string text) {
-    std::replace(text.begin(), text.end(), '_', '-');
-    return text;
+// Follows the umbrella's entries ("core:path:default") to the commands their default sets
+// allow, looking every record up in the built map as the grant relies on.
+std::set<std::string> commands_reached_from_umbrella(ManifestMap const& map) {
+    std::set<std::string> reached;
+    for (std::string const& set_name : map.at("core").default_permission->permissions) {
+        std::string const key = set_name.substr(0, set_name.rfind(':'));
+        std::string const plugin = key.substr(key.find(':') + 1);
+        Manifest const& manifest = map.at(key);
+        for (std::string const& entry : manifest.default_permission->permissions)
+            for (std::string const& command : manifest.permissions.at(entry).commands.allow)
+                reached.insert("plugin:" + plugin + "|" + command);
+    }
+    return reached;
 }
 
 TEST(ManifestMap, walks_the_eleven_keys_in_key_order) {
@@ -158,14 +167,41 @@ TEST(ManifestMap, permission_maps_walk_neighbours_directly_one_after_the_other) 
     }
 }
 
-TEST(ManifestMap, permission_maps_walk_allow_then_deny_each_in_command_order) {
+// The map holds what the constant tables describe, manifest by manifest in key order: the
+// default set as stored, then for each command in order an allow permission, then for each a
+// deny permission, each filed under its own identifier and holding that one command and
+// nothing else. The identifiers themselves are pinned by the rows above.
+TEST(ManifestMap, holds_exactly_what_the_tables_describe) {
+    ASSERT_EQ(manifests().size(), tolvane::capabilities::manifest_table.size());
+    auto manifest_it = manifests().begin();
     for (tolvane::capabilities::ManifestData const& data : tolvane::capabilities::manifest_table) {
         SCOPED_TRACE(data.key);
-        std::vector<std::string> expected;
-        for (std::string_view prefix : {"allow-", "deny-"})
-            for (std::string_view command : data.commands)
-                expected.push_back(std::string(prefix) + hyphenated(std::string(command)));
-        EXPECT_EQ(keys_of(manifest(data.key).permissions), expected);
+        ASSERT_EQ(manifest_it->first, data.key);
+        Manifest const& m = manifest_it->second;
+        ++manifest_it;
+        ASSERT_TRUE(m.default_permission.has_value());
+        EXPECT_EQ(m.default_permission->permissions,
+                  std::vector<std::string>(data.default_set.begin(), data.default_set.end()));
+
+        auto permission_it = m.permissions.begin();
+        for (bool const allows : {true, false}) {
+            for (std::string_view command : data.commands) {
+                SCOPED_TRACE(std::string(allows ? "allow " : "deny ") + std::string(command));
+                ASSERT_NE(permission_it, m.permissions.end());
+                auto const& [identifier, permission] = *permission_it;
+                ++permission_it;
+                EXPECT_EQ(permission.identifier, identifier);
+                std::vector<std::string> const one{std::string(command)};
+                EXPECT_EQ(permission.commands.allow, allows ? one : std::vector<std::string>{});
+                EXPECT_EQ(permission.commands.deny, allows ? std::vector<std::string>{} : one);
+                EXPECT_FALSE(permission.description.has_value());
+                EXPECT_FALSE(permission.scope.allow.has_value());
+                EXPECT_FALSE(permission.scope.deny.has_value());
+                EXPECT_FALSE(permission.platforms.has_value());
+                EXPECT_FALSE(permission.version.has_value());
+            }
+        }
+        EXPECT_EQ(permission_it, m.permissions.end());
     }
 }
 
@@ -180,48 +216,6 @@ TEST(UmbrellaManifest, names_the_nine_core_default_sets_in_its_own_order) {
         "core:webview:default",   "core:app:default",   "core:image:default",
         "core:resources:default", "core:menu:default",  "core:tray:default"};
     EXPECT_EQ(core.default_permission->permissions, expected);
-}
-
-TEST(Permissions, each_is_filed_under_its_identifier_and_follows_the_naming_rule) {
-    for (auto const& [key, m] : manifests()) {
-        SCOPED_TRACE(key);
-        for (auto const& [identifier, permission] : m.permissions) {
-            SCOPED_TRACE(identifier);
-            EXPECT_EQ(permission.identifier, identifier);
-            bool const allows = !permission.commands.allow.empty();
-            auto const& holding = allows ? permission.commands.allow : permission.commands.deny;
-            auto const& empty = allows ? permission.commands.deny : permission.commands.allow;
-            ASSERT_EQ(holding.size(), 1u);
-            EXPECT_TRUE(empty.empty());
-            std::string const prefix = allows ? "allow-" : "deny-";
-            EXPECT_EQ(identifier, prefix + hyphenated(holding.front()));
-            EXPECT_EQ(holding.front().find('-'), std::string::npos);
-
-            EXPECT_FALSE(permission.description.has_value());
-            EXPECT_FALSE(permission.scope.allow.has_value());
-            EXPECT_FALSE(permission.scope.deny.has_value());
-            EXPECT_FALSE(permission.platforms.has_value());
-            EXPECT_FALSE(permission.version.has_value());
-        }
-    }
-}
-
-TEST(Permissions, every_command_of_a_manifest_has_one_allow_and_one_deny) {
-    for (tolvane::capabilities::ManifestData const& data : tolvane::capabilities::manifest_table) {
-        SCOPED_TRACE(data.key);
-        Manifest const& m = manifest(data.key);
-        EXPECT_EQ(commands_of(m),
-                  std::set<std::string>(data.commands.begin(), data.commands.end()));
-        for (std::string_view command : data.commands) {
-            SCOPED_TRACE(command);
-            auto allow = m.permissions.find("allow-" + hyphenated(std::string(command)));
-            auto deny = m.permissions.find("deny-" + hyphenated(std::string(command)));
-            ASSERT_NE(allow, m.permissions.end());
-            ASSERT_NE(deny, m.permissions.end());
-            EXPECT_EQ(allow->second.commands.allow, std::vector<std::string>{std::string(command)});
-            EXPECT_EQ(deny->second.commands.deny, std::vector<std::string>{std::string(command)});
-        }
-    }
 }
 
 TEST(DefaultSets, are_separate_fields_with_a_present_empty_description) {
@@ -335,19 +329,6 @@ TEST(Permissions, shared_identifiers_are_records_of_each_manifest_of_its_own) {
         bool const listed =
             std::find(entries.begin(), entries.end(), row.identifier) != entries.end();
         EXPECT_EQ(listed, row.in_default_set);
-    }
-}
-
-TEST(ManifestTable, describes_the_same_manifests_as_the_built_map) {
-    ASSERT_EQ(tolvane::capabilities::manifest_table.size(), manifests().size());
-    auto it = manifests().begin();
-    for (tolvane::capabilities::ManifestData const& data : tolvane::capabilities::manifest_table) {
-        SCOPED_TRACE(data.key);
-        EXPECT_EQ(it->first, data.key);
-        EXPECT_TRUE(std::equal(data.default_set.begin(), data.default_set.end(),
-                               it->second.default_permission->permissions.begin(),
-                               it->second.default_permission->permissions.end()));
-        ++it;
     }
 }
 
