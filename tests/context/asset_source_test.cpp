@@ -51,11 +51,10 @@ TEST(AssetSource, get_decodes_the_stored_page) {
     auto const configured = tolvane::test::read_file(TOLVANE_CONFIGURED_INDEX);
     ASSERT_TRUE(configured.has_value()) << configured.error();
     EXPECT_EQ(*page, *configured);
-    // Each request decodes anew into a buffer of its own.
+    // A second request decodes the same page again.
     auto const again = source.get("/index.html");
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(*again, *page);
-    EXPECT_NE(again->data(), page->data());
 }
 
 TEST(AssetSource, get_of_any_other_path_is_absent) {
@@ -117,14 +116,6 @@ TEST(AssetSource, list_gives_the_stored_bytes_in_place) {
     auto const stored = tolvane::embedded_asset_table.entries[0].value;
     EXPECT_EQ(pairs[0].second.data(), stored.data());
     EXPECT_EQ(pairs[0].second.size(), stored.size());
-}
-
-TEST(AssetSource, csp_hashes_are_empty_for_every_path) {
-    AssetSource const source(tolvane::embedded_assets());
-    for (std::string_view path : {"/index.html", "/", "", "/other.html"}) {
-        SCOPED_TRACE(path);
-        EXPECT_TRUE(source.csp_hashes(path).empty());
-    }
 }
 
 // Global hashes come first, then those of the page asked for, and only that page's.

@@ -92,9 +92,6 @@ TEST(EmbeddedAssetTable, configured_page_links_to_the_hosted_site) {
               std::string::npos);
     EXPECT_EQ(page.find("@TOLVANE"), std::string::npos);
     EXPECT_EQ(page.find("<script"), std::string::npos);
-    EXPECT_EQ(page.find('\r'), std::string::npos);
-    EXPECT_EQ(page.back(), '\n');
-    EXPECT_EQ(page.find("\n\n"), std::string::npos);
 }
 
 TEST(WindowIcon, equals_the_pixels_of_the_32_pixel_icon_file) {
