@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace testing_support {
+namespace tolvane::test {
 
 namespace {
 
@@ -132,4 +132,4 @@ void HttpServer::serve() {
     }
 }
 
-} // namespace testing_support
+} // namespace tolvane::test

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace testing_support {
+namespace tolvane::test {
 
 /// One request as the server read it: method, path, header lines and body.
 struct HttpRequest {
@@ -51,4 +51,4 @@ private:
     std::thread m_thread;
 };
 
-} // namespace testing_support
+} // namespace tolvane::test

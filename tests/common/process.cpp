@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace testing_support {
+namespace tolvane::test {
 
 Process::Process(std::vector<std::string> argv, std::map<std::string, std::string> env) {
     char path[] = "/tmp/tolvane-test-stderr-XXXXXX";
@@ -140,4 +140,4 @@ std::string Process::stderr_text() const {
     return text.str();
 }
 
-} // namespace testing_support
+} // namespace tolvane::test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace tolvane::test {
 
 /// How a child process ended: its exit code, or the signal that killed it.
 struct Ended {
@@ -78,4 +78,4 @@ bool wait_until(F condition, std::chrono::milliseconds limit) {
     }
 }
 
-} // namespace testing_support
+} // namespace tolvane::test

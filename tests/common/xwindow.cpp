@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-namespace testing_support {
+namespace tolvane::test {
 
 namespace {
 
@@ -163,4 +163,4 @@ std::vector<Pixel> XDisplay::pixels(XWindowId window, Rect const& area) {
     return pixels;
 }
 
-} // namespace testing_support
+} // namespace tolvane::test

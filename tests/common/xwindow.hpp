@@ -7,7 +7,7 @@
 
 struct _XDisplay;
 
-namespace testing_support {
+namespace tolvane::test {
 
 /// An X window id (Xlib's headers stay out of the tests: their macros clash with GoogleTest).
 using XWindowId = unsigned long;
@@ -53,4 +53,4 @@ private:
     _XDisplay* m_display;
 };
 
-} // namespace testing_support
+} // namespace tolvane::test

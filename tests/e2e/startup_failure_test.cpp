@@ -9,7 +9,7 @@
 #include <regex>
 
 using namespace std::chrono_literals;
-using testing_support::Process;
+using tolvane::test::Process;
 
 namespace {
 

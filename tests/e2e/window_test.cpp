@@ -11,9 +11,9 @@
 #include <filesystem>
 
 using namespace std::chrono_literals;
-using testing_support::Process;
-using testing_support::XDisplay;
-using testing_support::XWindowId;
+using tolvane::test::Process;
+using tolvane::test::XDisplay;
+using tolvane::test::XWindowId;
 
 namespace {
 
@@ -23,7 +23,7 @@ class ProgramWindow : public ::testing::Test {
 protected:
     XWindowId open(Process& program) {
         std::optional<XWindowId> window;
-        bool shown = testing_support::wait_until(
+        bool shown = tolvane::test::wait_until(
             [&] {
                 return (window = x.find_window(program.pid())).has_value() || !program.running();
             },
@@ -54,7 +54,7 @@ protected:
     }
 
     XDisplay x;
-    testing_support::TempProfile profile;
+    tolvane::test::TempProfile profile;
 };
 
 TEST_F(ProgramWindow, opens_centred_at_its_size_with_the_icon_and_exits_zero_on_close) {
@@ -81,15 +81,15 @@ TEST_F(ProgramWindow, leaves_an_inherited_runtime_folder_and_ignores_extra_argum
     expect_main_window(window);
 
     std::vector<pid_t> children;
-    ASSERT_TRUE(testing_support::wait_until(
-        [&] { return !(children = testing_support::children_of(program.pid())).empty(); },
+    ASSERT_TRUE(tolvane::test::wait_until(
+        [&] { return !(children = tolvane::test::children_of(program.pid())).empty(); },
         window_limit))
         << "the web view started no process";
     std::string const inherited =
         std::string("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=/inherited/runtime") + '\0';
     for (pid_t child : children) {
         SCOPED_TRACE(child);
-        auto const environment = testing_support::environ_of(child);
+        auto const environment = tolvane::test::environ_of(child);
         EXPECT_TRUE(environment.starts_with(inherited) ||
                     environment.find('\0' + inherited) != std::string::npos);
     }
@@ -126,7 +126,7 @@ TEST_F(ProgramWindow, local_origin_renders_the_built_in_page_for_any_path) {
         XWindowId window = open(program);
         ASSERT_NE(window, 0u);
         PageFeatures seen;
-        bool rendered = testing_support::wait_until(
+        bool rendered = tolvane::test::wait_until(
             [&] {
                 seen = look_at(x, window);
                 return seen.dark_background && seen.orange_dot && seen.white_text;
@@ -141,8 +141,8 @@ TEST_F(ProgramWindow, local_origin_renders_the_built_in_page_for_any_path) {
 // The web view's profile lives in the user's data and cache folders, named after the
 // application's identifier, so a session cookie of the hosted app outlives the process.
 TEST_F(ProgramWindow, keeps_the_web_profile_across_runs) {
-    testing_support::HttpServer site([](testing_support::HttpRequest const& request) {
-        testing_support::HttpResponse response{{}, "<!doctype html><title>site</title>signed in"};
+    tolvane::test::HttpServer site([](tolvane::test::HttpRequest const& request) {
+        tolvane::test::HttpResponse response{{}, "<!doctype html><title>site</title>signed in"};
         if (request.path == "/sign-in") {
             response.headers.push_back(
                 "Set-Cookie: session=kept-across-runs; Max-Age=86400; Path=/");
@@ -163,7 +163,7 @@ TEST_F(ProgramWindow, keeps_the_web_profile_across_runs) {
         Process program({TOLVANE_HARNESS, "--window-url=" + site.url(path)}, profile.env());
         XWindowId window = open(program);
         ASSERT_NE(window, 0u);
-        ASSERT_TRUE(testing_support::wait_until(
+        ASSERT_TRUE(tolvane::test::wait_until(
             [&] {
                 return std::string_view(path) == "/sign-in" ? asked_with_cookie("/pixel.png")
                                                             : site.requests().size() > before;
@@ -173,7 +173,7 @@ TEST_F(ProgramWindow, keeps_the_web_profile_across_runs) {
     }
     auto requests = site.requests();
     auto again =
-        std::ranges::find(requests, std::string("/again"), &testing_support::HttpRequest::path);
+        std::ranges::find(requests, std::string("/again"), &tolvane::test::HttpRequest::path);
     ASSERT_NE(again, requests.end());
     EXPECT_EQ(again->header("Cookie"), "session=kept-across-runs");
     EXPECT_TRUE(std::filesystem::is_directory(profile.home() / "data" / "com.tolvane.app"));

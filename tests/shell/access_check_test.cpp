@@ -80,7 +80,7 @@ constexpr Case cases[] = {
 class AccessCheck : public testing::Test {
 protected:
     shell::InvokeRequest request(std::string_view command, Page page, std::string_view window) {
-        m_window = std::make_unique<test_app::TitledWindow>(std::string(window));
+        m_window = std::make_unique<tolvane::test::TitledWindow>(std::string(window));
         return shell::InvokeRequest{
             .command = std::string(command),
             .payload = nlohmann::json{{"id", "0123456789abcdef0123456789abcdef"}},
@@ -93,8 +93,8 @@ protected:
         };
     }
 
-    shell::App m_app = test_app::build_app();
-    std::unique_ptr<test_app::TitledWindow> m_window;
+    shell::App m_app = tolvane::test::build_app();
+    std::unique_ptr<tolvane::test::TitledWindow> m_window;
 };
 
 TEST_F(AccessCheck, answers_each_call_by_page_window_and_name) {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace test_app {
+namespace tolvane::test {
 
 // A back end without windows: the portable half of the shell runs unchanged on top of it.
 class NoRuntime final : public shell::Runtime {
@@ -47,4 +47,4 @@ inline shell::App build_app() {
     return std::move(*built);
 }
 
-} // namespace test_app
+} // namespace tolvane::test

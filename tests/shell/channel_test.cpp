@@ -23,7 +23,7 @@ protected:
         });
     }
 
-    shell::App m_app = test_app::build_app();
+    shell::App m_app = tolvane::test::build_app();
     shell::plugins::ChannelPlugin& m_channels = *shell::plugins::channel_plugin(m_app);
 };
 

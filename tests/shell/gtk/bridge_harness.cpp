@@ -53,15 +53,15 @@ public:
     std::optional<std::vector<std::uint8_t>> get(std::string_view path) const override {
         print("SERVED " + std::string(path));
         if (path == "/common.js")
-            return bytes(bridge_pages::common_script);
+            return bytes(tolvane::test::bridge_pages::common_script);
         if (path == "/channels.js")
             return bytes(m_channels);
         if (path == "/local.html")
-            return bytes(bridge_pages::local_page);
+            return bytes(tolvane::test::bridge_pages::local_page);
         if (path == "/after.html")
-            return bytes(bridge_pages::after_page);
+            return bytes(tolvane::test::bridge_pages::after_page);
         if (path == "/framed.html")
-            return bytes(bridge_pages::framed_page);
+            return bytes(tolvane::test::bridge_pages::framed_page);
         return std::nullopt;
     }
 

@@ -4,7 +4,7 @@
 
 // Test pages for the script bridge. Each reports through document.title, which the harness
 // prints on its error stream: "part:" + [key, value] for each key, then "report:" + [keys].
-namespace bridge_pages {
+namespace tolvane::test::bridge_pages {
 
 // Shared by every page: a call that resolves to "ok:<json>" or "err:<text>", and a raw request
 // event sent past __shell_invoke, answered by the first reply event that follows.
@@ -100,4 +100,4 @@ inline constexpr std::string_view framed_page = R"HTML(<!doctype html>
 </script></body></html>
 )HTML";
 
-} // namespace bridge_pages
+} // namespace tolvane::test::bridge_pages

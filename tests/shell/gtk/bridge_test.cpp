@@ -16,16 +16,17 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using testing_support::HttpRequest;
-using testing_support::HttpResponse;
-using testing_support::HttpServer;
-using testing_support::Process;
-using testing_support::wait_until;
+using tolvane::test::HttpRequest;
+using tolvane::test::HttpResponse;
+using tolvane::test::HttpServer;
+using tolvane::test::Process;
+using tolvane::test::wait_until;
 
 constexpr auto page_limit = 60s;
 
 std::string with_common(std::string_view body) {
-    return "<!doctype html><html><head><script>" + std::string(bridge_pages::common_script) +
+    return "<!doctype html><html><head><script>" +
+           std::string(tolvane::test::bridge_pages::common_script) +
            "</script></head><body><script>" + std::string(body) + "</script></body></html>";
 }
 
@@ -171,7 +172,7 @@ protected:
     }
 
     HttpServer m_server{&remote_site};
-    testing_support::TempProfile m_profile;
+    tolvane::test::TempProfile m_profile;
 };
 
 constexpr std::string_view not_allowed = "err:Command plugin:window|title not allowed by ACL";
