@@ -1,19 +1,10 @@
 #include "shell/url.hpp"
 
-#include <glib.h>
-
-#include <memory>
+#include "shell/glib.hpp"
 
 namespace shell {
 
 namespace {
-
-struct UriDeleter {
-    void operator()(GUri* uri) const noexcept { g_uri_unref(uri); }
-};
-struct CharDeleter {
-    void operator()(char* text) const noexcept { g_free(text); }
-};
 
 std::string text_or_empty(char const* text) { return text ? std::string(text) : std::string(); }
 
@@ -21,21 +12,29 @@ std::string text_or_empty(char const* text) { return text ? std::string(text) : 
 
 std::expected<Url, UrlError> Url::parse(std::string_view text) {
     std::string owned(text);
-    GError* error = nullptr;
-    std::unique_ptr<GUri, UriDeleter> uri(g_uri_parse(owned.c_str(), G_URI_FLAGS_NONE, &error));
-    if (!uri) {
-        UrlError failure{error ? error->message : "invalid address"};
-        g_clear_error(&error);
-        return std::unexpected(std::move(failure));
-    }
+    GError* raw_error = nullptr;
+    GOwnedUri uri(g_uri_parse(owned.c_str(), G_URI_FLAGS_NONE, &raw_error));
+    GOwnedError error(raw_error);
+    if (!uri)
+        return std::unexpected(UrlError{error ? error->message : "invalid address"});
+    // GLib parses an address without a host whose path starts with "//" ("a:/..//") but cannot
+    // write it back: the text would read as a host.
+    char const* host = g_uri_get_host(uri.get());
+    char const* path = g_uri_get_path(uri.get());
+    if (!host && std::string_view(path).starts_with("//"))
+        return std::unexpected(UrlError{"an address without a host has a path that starts with "
+                                        "\"//\": \"" +
+                                        owned + "\""});
+    GOwnedText canonical(g_uri_to_string(uri.get()));
+    if (!canonical)
+        return std::unexpected(UrlError{"the address cannot be written back: \"" + owned + "\""});
     Url url;
-    std::unique_ptr<char, CharDeleter> canonical(g_uri_to_string(uri.get()));
     url.m_text = canonical.get();
     url.m_scheme = text_or_empty(g_uri_get_scheme(uri.get()));
-    url.m_host = text_or_empty(g_uri_get_host(uri.get()));
+    url.m_host = text_or_empty(host);
     if (int port = g_uri_get_port(uri.get()); port >= 0)
         url.m_port = static_cast<std::uint16_t>(port);
-    url.m_path = text_or_empty(g_uri_get_path(uri.get()));
+    url.m_path = text_or_empty(path);
     if (char const* query = g_uri_get_query(uri.get()))
         url.m_query = query;
     return url;

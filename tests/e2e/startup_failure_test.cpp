@@ -59,6 +59,7 @@ struct FaultyInput {
 // An address's reason is GLib's wording: a line that names the part at fault where there is one.
 constexpr FaultyInput faulty_inputs[] = {
     {"window address", "--window-url=https://[::1/?app=1", "[^\n]*\\[::1[^\n]*"},
+    {"window address without a host", "--window-url=a:/..//", "[^\n]*a:/\\.\\.//[^\n]*"},
     {"relative window address", "--window-url=/?app=1", "[^\n]+"},
     {"development address", "--dev-url=http://localhost:3000x/", "[^\n]*3000x[^\n]*"},
     {"version", "--version=0.1", "unexpected end of input while parsing minor version number"},

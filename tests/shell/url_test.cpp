@@ -46,4 +46,17 @@ TEST(Url, rejects_what_is_not_an_absolute_address_with_a_printable_reason) {
     }
 }
 
+// GLib parses these but cannot write them back; they are errors, not a crash.
+TEST(Url, rejects_an_address_without_a_host_whose_path_starts_with_two_slashes) {
+    for (char const* text : {"a:/..//", "https:/..//x", "a:/.//b"}) {
+        SCOPED_TRACE(text);
+        auto url = shell::Url::parse(text);
+        ASSERT_FALSE(url.has_value()) << url->str();
+        EXPECT_NE(describe(url.error()).find(text), std::string::npos) << describe(url.error());
+    }
+    auto fine = shell::Url::parse("a:/b//c");
+    ASSERT_TRUE(fine.has_value()) << fine.error().message;
+    EXPECT_EQ(fine->str(), "a:/b//c");
+}
+
 } // namespace
