@@ -23,6 +23,8 @@ namespace shell::bridge {
 
 /// The longest message the native side accepts, in bytes.
 inline constexpr std::size_t max_message_size = 1 << 20;
+/// The largest request id: the largest integer a page script holds exactly (2^53 - 1).
+inline constexpr std::uint64_t max_id = (std::uint64_t{1} << 53) - 1;
 /// The deepest nesting of arrays and objects accepted in a message or a request.
 inline constexpr int max_nesting = 64;
 

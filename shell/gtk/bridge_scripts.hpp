@@ -56,11 +56,13 @@ inline constexpr std::string_view isolated_script = R"JS((() => {
   const encoder = new TextEncoder();
   const answer = (reply) =>
     window.dispatchEvent(new CustomEvent('__shell_bridge_reply', { detail: JSON.stringify(reply) }));
-  // The page's request id, read here, so that every answer settles the call that caused it.
+  // The page's request id, read here and put back on every answer, refusals included, so that
+  // the page can match each answer to its call whatever id it chose.
   const request_id = (request) => {
     try {
       const parsed = JSON.parse(request);
-      if (parsed && Number.isSafeInteger(parsed.id) && parsed.id >= 0) return parsed.id;
+      const id = parsed !== null && typeof parsed === 'object' ? parsed.id : null;
+      if (typeof id === 'number' || typeof id === 'string') return id;
     } catch (_) {}
     return null;
   };

@@ -110,13 +110,21 @@ TEST(BridgeMessage, answers_malformed_messages_with_a_clear_error) {
         std::string error;
     };
     std::string const prefix = "malformed bridge message: ";
+    std::string const lone_surrogate =
+        "not valid JSON: a string holds half of a UTF-16 surrogate pair";
     Case const cases[] = {
         {"", std::nullopt, "the message is not valid JSON"},
         {"not json", std::nullopt, "the message is not valid JSON"},
         {"[1]", std::nullopt, "the message is not a JSON object"},
         {"\"text\"", std::nullopt, "the message is not a JSON object"},
-        // A lone surrogate, as JSON.stringify writes one.
-        {"{\"request\":\"\\ud800\"}", std::nullopt, "the message is not valid JSON"},
+        // Halves of surrogate pairs without the other half, as JSON.stringify writes them.
+        {"{\"request\":\"\\ud800\"}", std::nullopt, "the message is " + lone_surrogate},
+        {"{\"request\":\"a\\udc00\"}", std::nullopt, "the message is " + lone_surrogate},
+        {"{\"request\":\"\\uD800\\u0041\"}", std::nullopt, "the message is " + lone_surrogate},
+        {"{\"request\":\"\\ud800", std::nullopt, "the message is " + lone_surrogate},
+        {"{\"request\":\"\\\\ud800\" x}", std::nullopt, "the message is not valid JSON"},
+        {with([](json& m) { m["request"] = R"({"id":7,"cmd":"\ud800"})"; }), std::nullopt,
+         "the request is " + lone_surrogate},
         {std::string(shell::bridge::max_message_size + 1, ' '), std::nullopt,
          "longer than 1048576 bytes"},
         {"{\"a\":" + nested(100000) + "}", std::nullopt,
@@ -126,8 +134,14 @@ TEST(BridgeMessage, answers_malformed_messages_with_a_clear_error) {
         {with([](json& m) { m["request"] = "{"; }), std::nullopt, "the request is not valid JSON"},
         {with([](json& m) { m["request"] = "[]"; }), std::nullopt,
          "the request is not a JSON object"},
-        {with([](json& m) { m["request"] = request(7, "c", json::parse(nested(65))).dump(); }),
+        // The request object is one level, its arguments the other 64.
+        {with([](json& m) { m["request"] = request(7, "c", json::parse(nested(64))).dump(); }),
          std::nullopt, "the request is nested deeper than 64 levels"},
+        {"{\"a\":" + nested(64) + "}", std::nullopt, "the message is nested deeper than 64 levels"},
+        {with([](json& m) { m["request"] = request(json(std::uint64_t{1} << 53)).dump(); }),
+         std::nullopt, "the request's `id` is larger than 9007199254740991"},
+        {with([](json& m) { m["request"] = R"({"id":18446744073709551615,"cmd":"c"})"; }),
+         std::nullopt, "the request's `id` is larger than 9007199254740991"},
         {with([](json& m) {
              m["request"] = json{{"cmd", "c"}}.dump();
          }),
@@ -157,6 +171,32 @@ TEST(BridgeMessage, answers_malformed_messages_with_a_clear_error) {
         EXPECT_EQ(parsed.error().message, prefix + c.error);
         EXPECT_EQ(parsed.error().id, c.id);
     }
+}
+
+// The limits themselves are accepted: 64 levels of nesting, the largest id a page holds
+// exactly, and a surrogate pair that is whole.
+TEST(BridgeMessage, accepts_what_lies_exactly_at_its_limits) {
+    auto deepest = message();
+    deepest["request"] = request(7, "c", json::parse(nested(63))).dump();
+    deepest["ancestors"] = json::array();
+    std::string outer = deepest.dump();
+    outer.insert(outer.size() - 1, ",\"deep\":" + nested(63));
+    auto parsed = parse_message(outer);
+    ASSERT_TRUE(parsed.has_value()) << parsed.error().message;
+
+    auto largest = message();
+    largest["request"] = request(json(shell::bridge::max_id)).dump();
+    parsed = parse_message(largest.dump());
+    ASSERT_TRUE(parsed.has_value()) << parsed.error().message;
+    EXPECT_EQ(parsed->id, 9007199254740991u);
+    EXPECT_EQ(json::parse(shell::bridge::reply_text(parsed->id, json(1)))["id"],
+              json(9007199254740991u));
+
+    auto pair = message();
+    pair["request"] = R"({"id":1,"cmd":"\ud83d\ude00"})";
+    parsed = parse_message(pair.dump());
+    ASSERT_TRUE(parsed.has_value()) << parsed.error().message;
+    EXPECT_EQ(parsed->command, "\xf0\x9f\x98\x80");
 }
 
 TEST(BridgeMessage, takes_absent_or_null_arguments_as_an_empty_object) {

@@ -51,6 +51,16 @@ inline constexpr std::string_view local_page = R"HTML(<!doctype html>
     'no command': await t.raw(JSON.stringify({ id: 5 })),
     'not a text': await t.raw({ id: 6, cmd: 'plugin:window|title' }),
   };
+  // Raw requests whose ids a page script holds exactly (2^53 - 1) or not (2^64 - 1): each
+  // answer must carry the id as the page reads it from its own request.
+  report.ids = {};
+  for (const id of ['9007199254740991', '18446744073709551615']) {
+    const request = '{"id":' + id + ',"cmd":"plugin:window|title"}';
+    const answer = JSON.parse(await t.raw(request));
+    report.ids[id] = { matches: answer.id === JSON.parse(request).id, ok: answer.ok,
+                       value: answer.value === undefined ? null : answer.value,
+                       error: answer.error === undefined ? null : answer.error };
+  }
   // What a page can pass to __shell_invoke and the bridge cannot take: each call is rejected.
   let deep = 0;
   for (let i = 0; i < 100; ++i) deep = [deep];

@@ -230,9 +230,21 @@ TEST_F(Bridge, malformed_messages_get_an_error_reply_and_the_bridge_keeps_answer
         {"over the limit in UTF-8 only", too_long},
         {"nested too deep",
          "err:malformed bridge message: the request is nested deeper than 64 levels"},
-        {"lone surrogate", "err:malformed bridge message: the request is not valid JSON"},
+        {"lone surrogate", "err:malformed bridge message: the request is not valid JSON: a string "
+                           "holds half of a UTF-16 surrogate pair"},
     };
     EXPECT_EQ(report["rejected"], rejected);
+    json const ids = {
+        {"9007199254740991",
+         {{"matches", true}, {"ok", true}, {"value", "Tolvane"}, {"error", nullptr}}},
+        {"18446744073709551615",
+         {{"matches", true},
+          {"ok", false},
+          {"value", nullptr},
+          {"error",
+           "malformed bridge message: the request's `id` is larger than 9007199254740991"}}},
+    };
+    EXPECT_EQ(report["ids"], ids);
     EXPECT_EQ(report["after_malformed"], "ok:\"Tolvane\"");
     EXPECT_TRUE(harness->running());
 }
