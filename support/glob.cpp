@@ -3,38 +3,29 @@
 namespace support {
 namespace {
 
-using Token = GlobPattern::Token;
-
 GlobError error_at(std::string_view source, std::size_t position, std::string message) {
     return {std::string(source), std::move(message), position};
 }
 
-Token make_token(Token::Kind kind, char literal = 0) {
-    Token token{};
-    token.kind = kind;
-    token.literal = literal;
-    return token;
-}
+} // namespace
 
-bool token_matches(Token const& token, unsigned char c) noexcept {
-    switch (token.kind) {
+bool GlobPattern::Token::matches(unsigned char c) const noexcept {
+    switch (kind) {
     case Token::Kind::Literal:
-        return static_cast<unsigned char>(token.literal) == c;
+        return static_cast<unsigned char>(literal) == c;
     case Token::Kind::AnyChar:
         return true;
     case Token::Kind::Class: {
         bool in = false;
-        for (auto [low, high] : token.ranges)
+        for (auto [low, high] : ranges)
             in = in || (c >= low && c <= high);
-        return in != token.negated;
+        return in != negated;
     }
     case Token::Kind::AnyRun:
         break;
     }
     return false;
 }
-
-} // namespace
 
 std::string describe(GlobError const& error) {
     return "invalid glob pattern \"" + error.pattern + "\" at position " +
@@ -46,6 +37,12 @@ GlobPattern::GlobPattern(std::string source, std::vector<Token> tokens)
     , m_tokens(std::move(tokens)) {}
 
 std::expected<GlobPattern, GlobError> GlobPattern::compile(std::string_view source) {
+    auto make_token = [](Token::Kind kind, char literal = 0) {
+        Token token{};
+        token.kind = kind;
+        token.literal = literal;
+        return token;
+    };
     std::vector<Token> tokens;
     std::size_t i = 0;
     auto const size = source.size();
@@ -131,7 +128,7 @@ bool GlobPattern::matches(std::string_view text) const noexcept {
             star = p++;
             star_text = t;
         } else if (p < m_tokens.size() &&
-                   token_matches(m_tokens[p], static_cast<unsigned char>(text[t]))) {
+                   m_tokens[p].matches(static_cast<unsigned char>(text[t]))) {
             ++p;
             ++t;
         } else if (star != m_tokens.size()) {

@@ -25,16 +25,18 @@ public:
     bool matches(std::string_view text) const noexcept;
     std::string const& source() const noexcept { return m_source; }
 
-    /// One element of a compiled pattern.
+private:
+    // One element of a compiled pattern.
     struct Token {
         enum class Kind { Literal, AnyChar, AnyRun, Class };
         Kind kind;
         char literal = 0;
         bool negated = false;
         std::vector<std::pair<unsigned char, unsigned char>> ranges;
+
+        bool matches(unsigned char c) const noexcept;
     };
 
-private:
     GlobPattern(std::string source, std::vector<Token> tokens);
     std::string m_source;
     std::vector<Token> m_tokens;
