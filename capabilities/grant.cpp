@@ -1,6 +1,7 @@
 #include "capabilities/grant.hpp"
 
 #include "capabilities/manifests.hpp"
+#include "shell/plugins/channel.hpp"
 #include "support/glob.hpp"
 #include "support/panic.hpp"
 
@@ -233,7 +234,9 @@ shell::acl::RuntimeAuthority build_authority(shell::acl::ManifestMap manifests,
         .global_scope = {},
         .has_app_acl = false,
     };
-    return RuntimeAuthority(std::move(manifests), std::move(resolved));
+    // Native code hands channels to a web view; reading them needs no grant.
+    return RuntimeAuthority(std::move(manifests), std::move(resolved),
+                            {std::string(shell::plugins::channel_fetch_command)});
 }
 
 } // namespace tolvane

@@ -1,7 +1,5 @@
 #include "shell/acl/authority.hpp"
 
-#include "shell/plugins/channel.hpp"
-
 #include <algorithm>
 #include <utility>
 
@@ -37,14 +35,15 @@ Grants applying(OrderedMap<std::vector<ResolvedCommand>> const& map, std::string
 
 } // namespace
 
-RuntimeAuthority::RuntimeAuthority(ManifestMap manifests, Resolved resolved)
+RuntimeAuthority::RuntimeAuthority(ManifestMap manifests, Resolved resolved,
+                                   std::vector<std::string> open_commands)
     : m_manifests(std::move(manifests))
-    , m_resolved(std::move(resolved)) {}
+    , m_resolved(std::move(resolved))
+    , m_open_commands(std::move(open_commands)) {}
 
 std::expected<Grants, std::string> RuntimeAuthority::check(std::string_view command,
                                                            Caller const& caller) const {
-    // Native code hands channels to a web view; reading them needs no grant.
-    if (command == plugins::channel_fetch_command)
+    if (std::ranges::find(m_open_commands, command) != m_open_commands.end())
         return Grants{};
     if (!applying(m_resolved.denied_commands, command, caller).empty())
         return std::unexpected(not_allowed(command));

@@ -12,13 +12,15 @@
 namespace shell::acl {
 
 /// The grant entries that let a call through; empty for calls that need none (the
-/// application's own commands from a local page, the channel data fetch).
+/// application's own commands from a local page, the open commands).
 using Grants = std::vector<ResolvedCommand const*>;
 
 /// Holds the permission tables and decides, for every script-bridge call, whether it may run.
 class RuntimeAuthority {
 public:
-    RuntimeAuthority(ManifestMap manifests, Resolved resolved);
+    /// `open_commands` need no grant: every page may call them.
+    RuntimeAuthority(ManifestMap manifests, Resolved resolved,
+                     std::vector<std::string> open_commands = {});
 
     ManifestMap const& manifests() const noexcept { return m_manifests; }
     Resolved const& resolved() const noexcept { return m_resolved; }
@@ -30,7 +32,7 @@ public:
 private:
     ManifestMap m_manifests;
     Resolved m_resolved;
-    OrderedMap<ResolvedScope> m_scope_cache;
+    std::vector<std::string> m_open_commands;
 };
 
 /// The answer to a refused call.

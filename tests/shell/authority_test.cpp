@@ -45,7 +45,7 @@ RuntimeAuthority authority(bool has_app_acl) {
     grant(resolved.allowed_commands, "own_granted", entry(LocalContext{}, "main"));
     grant(resolved.allowed_commands, "own_remote", entry(RemoteContext{glob("*")}, "*"));
     resolved.has_app_acl = has_app_acl;
-    return RuntimeAuthority({}, std::move(resolved));
+    return RuntimeAuthority({}, std::move(resolved), {"plugin:channel|fetch"});
 }
 
 struct Case {
