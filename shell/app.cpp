@@ -1,71 +1,20 @@
 #include "shell/app.hpp"
 
 #include "shell/bridge/dispatch.hpp"
+#include "shell/bridge/handler.hpp"
 #include "shell/local_origin.hpp"
+#include "shell/platform.hpp"
 #include "shell/plugins/channel.hpp"
 #include "shell/plugins/core.hpp"
+#include "support/hex.hpp"
 #include "support/panic.hpp"
 
-#include <sys/random.h>
-
+#include <array>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
 namespace shell {
 
-struct AppState final : RuntimeHandler {
-    explicit AppState(Context context)
-        : context(std::move(context)) {}
-
-    Context context;
-    PluginStore plugins;
-    Environment environment;
-    std::string invoke_key;
-    std::unique_ptr<Runtime> runtime;
-    EventCallback callback;
-    App* app = nullptr;
-
-    void on_ready() override {
-        for (auto const& window : context.config.app.windows) {
-            if (!window.create)
-                continue;
-            if (auto created = runtime->create_window(window, context.default_window_icon);
-                !created)
-                support::panic("Failed to setup app: " + created.error());
-        }
-        context.assets->setup(*app);
-        callback(*app, ReadyEvent{});
-    }
-
-    void on_exit_requested() override { callback(*app, ExitRequestedEvent{}); }
-
-    void on_invoke(InvokeRequest request, std::function<void(InvokeResult)> reply) override {
-        reply(app->invoke(request));
-    }
-
-    std::optional<LocalResponse> on_local_request(std::string_view path) override {
-        return serve_local(*context.assets, path);
-    }
-};
-
 namespace {
-
-Environment read_environment() {
-    // The system's record of the command line: NUL-separated arguments.
-    Environment environment;
-    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
-    std::string all{std::istreambuf_iterator<char>(cmdline), std::istreambuf_iterator<char>()};
-    for (std::size_t start = 0; start < all.size();) {
-        auto end = all.find('\0', start);
-        if (end == std::string::npos)
-            end = all.size();
-        environment.args.emplace_back(all, start, end - start);
-        start = end + 1;
-    }
-    return environment;
-}
 
 std::expected<void, BuildError>
 initialize_plugin(App& app, Plugin& plugin, std::map<std::string, nlohmann::json> const& settings) {
@@ -92,119 +41,121 @@ register_plugin(App& app, PluginStore& store, std::map<std::string, nlohmann::js
 
 } // namespace
 
-App::App(std::unique_ptr<AppState> state)
-    : m_state(std::move(state)) {
-    m_state->app = this;
-}
-App::App(App&& other) noexcept
-    : m_state(std::move(other.m_state)) {
-    m_state->app = this;
-}
-App& App::operator=(App&& other) noexcept {
-    m_state = std::move(other.m_state);
-    m_state->app = this;
-    return *this;
-}
+App::App(Context context, std::string invoke_key)
+    : m_context(std::move(context))
+    , m_plugins(std::make_unique<PluginStore>())
+    , m_invoke_key(std::move(invoke_key)) {}
+
 App::~App() = default;
 
-Context const& App::context() const noexcept { return m_state->context; }
-Environment const& App::environment() const noexcept { return m_state->environment; }
-PluginStore& App::plugins() noexcept { return m_state->plugins; }
-std::string const& App::invoke_key() const noexcept { return m_state->invoke_key; }
-
 InvokeResult App::invoke(InvokeRequest const& request) {
-    return bridge::dispatch(*this, m_state->context.runtime_authority, request);
+    return bridge::dispatch(*this, m_context.runtime_authority, request);
 }
 
 void App::run(EventCallback callback) && {
-    m_state->callback = std::move(callback);
-    // The state must outlive the loop, which never returns; the runtime keeps a reference.
-    auto& state = *m_state;
-    state.runtime->run(state);
-    std::abort(); // unreachable: the runtime ends the process
+    m_callback = std::move(callback);
+    // Returns once the last window has closed; a panic in an event continues from here.
+    m_backend->run(*this);
+    std::exit(0);
 }
 
-Builder::Builder(RuntimeFactory runtime_factory)
-    : m_runtime_factory(std::move(runtime_factory))
+std::expected<void, std::string> App::create_window(WindowConfig const& config) {
+    if (m_windows.contains(config.label))
+        return std::unexpected("a window with the label `" + config.label + "` already exists");
+    auto window =
+        m_backend->create_window(config, start_address(config.url), m_context.default_window_icon);
+    if (!window)
+        return std::unexpected(std::move(window.error()));
+    m_windows.add(std::move(*window));
+    return {};
+}
+
+void App::on_ready() {
+    for (auto const& window : m_context.config.app.windows) {
+        if (!window.create)
+            continue;
+        if (auto created = create_window(window); !created)
+            support::panic("Failed to setup app: " + created.error());
+    }
+    m_context.assets->setup(*this);
+    m_callback(*this, ReadyEvent{});
+}
+
+void App::on_window_destroyed(Window& window) {
+    if (!m_windows.remove(window))
+        return;
+    // The callback sees the exit request; nothing in this shell prevents it.
+    m_callback(*this, ExitRequestedEvent{});
+    m_backend->quit();
+}
+
+std::string App::on_message(Window& window, std::optional<std::string_view> text) {
+    return bridge::handle_message(*this, window, text);
+}
+
+std::expected<LocalResponse, LocalError> App::on_local_request(std::string_view uri) {
+    return serve_local_request(*m_context.assets, uri);
+}
+
+Builder::Builder(BackendFactory backend_factory)
+    : m_backend_factory(std::move(backend_factory))
     , m_invoke_key(random_key()) {}
 
 std::expected<App, BuildError> Builder::build(Context context) && {
-    App app(std::make_unique<AppState>(std::move(context)));
-    auto& state = *app.m_state;
-    state.invoke_key = std::move(m_invoke_key);
+    App app(std::move(context), std::move(m_invoke_key));
 
-    apply_webview_runtime_location(state.context.config.bundle.windows.webviewInstallMode,
-                                   resource_dir());
+    apply_webview_runtime_location(app.m_context.config.bundle.windows.webviewInstallMode,
+                                   &platform::executable_dir);
 
-    auto runtime = m_runtime_factory(RuntimeOptions{
-        .identifier = state.context.config.identifier,
-        .invoke_key = state.invoke_key,
-        .any_thread = m_any_thread,
+    // The event loop and every window belong to the main thread.
+    if (!support::is_main_thread())
+        support::panic("the event loop must be created on the main thread");
+    auto backend = m_backend_factory(BackendOptions{
+        .identifier = app.m_context.config.identifier,
+        .invoke_key = app.m_invoke_key,
     });
-    if (!runtime)
-        return std::unexpected(BuildError{runtime.error()});
-    state.runtime = std::move(*runtime);
+    if (!backend)
+        return std::unexpected(BuildError{backend.error()});
+    app.m_backend = std::move(*backend);
 
-    auto const& settings = state.context.config.plugins;
+    auto& store = *app.m_plugins;
+    auto const& settings = app.m_context.config.plugins;
     for (auto& plugin : plugins::make_core_plugins())
-        if (auto registered = register_plugin(app, state.plugins, settings, std::move(plugin));
-            !registered)
+        if (auto registered = register_plugin(app, store, settings, std::move(plugin)); !registered)
             return std::unexpected(registered.error());
 
-    state.environment = read_environment();
-    if (auto registered =
-            register_plugin(app, state.plugins, settings, plugins::make_channel_plugin());
+    app.m_environment = Environment{platform::command_line()};
+    if (auto registered = register_plugin(app, store, settings, plugins::make_channel_plugin());
         !registered)
         return std::unexpected(registered.error());
 
-    auto lock = state.plugins.lock();
-    for (auto const& plugin : state.plugins.plugins(lock))
+    // Once more over the whole store, so that each plug-in can see those registered after it.
+    auto lock = store.lock();
+    for (auto const& plugin : store.plugins(lock))
         if (auto initialised = initialize_plugin(app, *plugin, settings); !initialised)
             return std::unexpected(initialised.error());
     lock.unlock();
     return app;
 }
 
-void apply_webview_runtime_location(WebviewInstallMode const& mode,
-                                    std::optional<std::filesystem::path> const& resource_dir) {
+void apply_webview_runtime_location(
+    WebviewInstallMode const& mode,
+    std::function<std::optional<std::filesystem::path>()> const& resource_dir) {
     auto const* fixed = std::get_if<FixedRuntime>(&mode);
-    if (!fixed || !resource_dir)
+    if (!fixed)
         return;
-    auto folder = (*resource_dir / fixed->path).string();
-    if (setenv("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", folder.c_str(), 1) != 0)
-        support::panic("failed to set WEBVIEW2_BROWSER_EXECUTABLE_FOLDER: " +
-                       std::error_code(errno, std::generic_category()).message());
-}
-
-std::optional<std::filesystem::path> resource_dir() {
-    std::error_code error;
-    auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || !executable.has_parent_path())
-        return std::nullopt;
-    return executable.parent_path();
+    auto dir = resource_dir();
+    if (!dir)
+        return;
+    auto folder = (*dir / fixed->path).string();
+    if (auto set = platform::set_environment("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", folder); !set)
+        support::panic("failed to set WEBVIEW2_BROWSER_EXECUTABLE_FOLDER: " + set.error());
 }
 
 std::string random_key() {
-    unsigned char bytes[16];
-    std::size_t filled = 0;
-    while (filled < sizeof bytes) {
-        auto got = getrandom(bytes + filled, sizeof bytes - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            support::panic("the system's random source failed: " +
-                           std::error_code(errno, std::generic_category()).message());
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string key;
-    key.reserve(2 * sizeof bytes);
-    for (auto b : bytes) {
-        key += digits[b >> 4];
-        key += digits[b & 0xF];
-    }
-    return key;
+    std::array<std::uint8_t, 16> bytes{};
+    platform::random_bytes(bytes);
+    return support::to_hex(bytes);
 }
 
 } // namespace shell

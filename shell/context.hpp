@@ -3,20 +3,12 @@
 #include "shell/acl/authority.hpp"
 #include "shell/assets.hpp"
 #include "shell/config.hpp"
+#include "shell/icon.hpp"
 
-#include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 
 namespace shell {
-
-/// An RGBA image with straight alpha, rows top to bottom; the pixels are borrowed.
-struct Icon {
-    std::span<std::uint8_t const> rgba;
-    std::uint32_t width;
-    std::uint32_t height;
-};
 
 /// Everything the application fixes at build time, handed to the shell whole.
 struct Context {

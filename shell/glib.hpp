@@ -2,38 +2,39 @@
 
 #include <glib-object.h>
 
-#include <utility>
+#include <memory>
 
-namespace shell::gtk {
+// Owners for GLib values, each releasing its value the way GLib documents for it. They take over
+// values the caller owns (a "transfer full" return value); `get()` lends, `release()` gives back.
+namespace shell {
 
-/// Owns one reference to a GObject.
-template <typename T>
-class GOwned {
-public:
-    GOwned() = default;
-    /// Takes over a reference the caller owns (a "transfer full" return value).
-    explicit GOwned(T* object) noexcept
-        : m_object(object) {}
-    GOwned(GOwned&& other) noexcept
-        : m_object(std::exchange(other.m_object, nullptr)) {}
-    GOwned& operator=(GOwned&& other) noexcept {
-        reset(std::exchange(other.m_object, nullptr));
-        return *this;
-    }
-    GOwned(GOwned const&) = delete;
-    GOwned& operator=(GOwned const&) = delete;
-    ~GOwned() { reset(); }
+namespace detail {
 
-    T* get() const noexcept { return m_object; }
-    explicit operator bool() const noexcept { return m_object != nullptr; }
-    void reset(T* object = nullptr) noexcept {
-        if (m_object)
-            g_object_unref(m_object);
-        m_object = object;
-    }
-
-private:
-    T* m_object = nullptr;
+struct ObjectUnref {
+    void operator()(gpointer object) const noexcept { g_object_unref(object); }
+};
+struct Free {
+    void operator()(gpointer memory) const noexcept { g_free(memory); }
+};
+struct ErrorFree {
+    void operator()(GError* error) const noexcept { g_error_free(error); }
+};
+struct BytesUnref {
+    void operator()(GBytes* bytes) const noexcept { g_bytes_unref(bytes); }
+};
+struct UriUnref {
+    void operator()(GUri* uri) const noexcept { g_uri_unref(uri); }
 };
 
-} // namespace shell::gtk
+} // namespace detail
+
+/// One reference to a GObject.
+template <typename T>
+using GOwned = std::unique_ptr<T, detail::ObjectUnref>;
+/// A text that GLib allocated, released with `g_free`.
+using GOwnedText = std::unique_ptr<char, detail::Free>;
+using GOwnedError = std::unique_ptr<GError, detail::ErrorFree>;
+using GOwnedBytes = std::unique_ptr<GBytes, detail::BytesUnref>;
+using GOwnedUri = std::unique_ptr<GUri, detail::UriUnref>;
+
+} // namespace shell

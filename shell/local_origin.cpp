@@ -1,6 +1,6 @@
 #include "shell/local_origin.hpp"
 
-#include <glib.h>
+#include "shell/glib.hpp"
 
 #include <algorithm>
 #include <array>
@@ -45,26 +45,35 @@ std::string with_one_leading_slash(std::string_view path) {
 
 } // namespace
 
-std::optional<std::string> local_request_path(std::string_view uri) {
+std::expected<std::string, LocalError> local_request_path(std::string_view uri) {
     // The origin is compared as written: GLib's parser would decode an escaped host, accept
     // any case and drop an empty port, each of which names another origin to the web view.
-    if (!uri.starts_with(local_origin))
-        return std::nullopt;
-    auto rest = uri.substr(local_origin.size());
-    if (!rest.empty() && rest.front() != '/' && rest.front() != '?' && rest.front() != '#')
-        return std::nullopt;
-    std::string text(uri);
-    GUri* parsed = g_uri_parse(text.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+    auto const rest = uri.substr(std::min(uri.size(), local_origin.size()));
+    if (!uri.starts_with(local_origin) ||
+        (!rest.empty() && rest.front() != '/' && rest.front() != '?' && rest.front() != '#'))
+        return std::unexpected(
+            LocalError{LocalError::Kind::NotLocalOrigin, "not the local origin"});
+    auto invalid = [] {
+        return std::unexpected(
+            LocalError{LocalError::Kind::InvalidPath, "invalid path on the local origin"});
+    };
+    std::string const text(uri);
+    GOwnedUri parsed(g_uri_parse(text.c_str(), G_URI_FLAGS_ENCODED, nullptr));
     if (!parsed)
-        return std::nullopt;
+        return invalid();
     // Escapes that decode to NUL are refused; the path is a key into the assets, never a file.
-    std::optional<std::string> path;
-    if (char* decoded = g_uri_unescape_string(g_uri_get_path(parsed), nullptr)) {
-        path = decoded;
-        g_free(decoded);
-    }
-    g_uri_unref(parsed);
-    return path;
+    GOwnedText decoded(g_uri_unescape_string(g_uri_get_path(parsed.get()), nullptr));
+    if (!decoded)
+        return invalid();
+    return std::string(decoded.get());
+}
+
+std::string local_url(std::string_view path) {
+    std::string url(local_origin);
+    if (!path.starts_with('/'))
+        url += '/';
+    url += path;
+    return url;
 }
 
 std::string_view mime_type_for(std::string_view path) noexcept {
@@ -93,6 +102,17 @@ std::optional<LocalResponse> serve_local(Assets const& assets, std::string_view 
             return LocalResponse{std::move(*bytes), mime_type_for(normalised)};
     }
     return std::nullopt;
+}
+
+std::expected<LocalResponse, LocalError> serve_local_request(Assets const& assets,
+                                                             std::string_view uri) {
+    auto path = local_request_path(uri);
+    if (!path)
+        return std::unexpected(std::move(path.error()));
+    if (auto response = serve_local(assets, *path))
+        return std::move(*response);
+    return std::unexpected(
+        LocalError{LocalError::Kind::NotFound, "no such file on the local origin"});
 }
 
 } // namespace shell

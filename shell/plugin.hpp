@@ -29,6 +29,7 @@ public:
 };
 
 /// The registered plug-ins, in registration order, behind one lock.
+// Locked because plug-ins and their commands may reach the store from threads of their own.
 class PluginStore {
 public:
     using Lock = std::unique_lock<std::mutex>;

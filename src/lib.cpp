@@ -1,7 +1,7 @@
 #include "src/lib.hpp"
 
 #include "context/embedded_assets.hpp"
-#include "shell/app.hpp"
+#include "shell/gtk/default_builder.hpp"
 #include "support/panic.hpp"
 #include "support/thread.hpp"
 

@@ -14,9 +14,9 @@ namespace {
 thread_local std::string t_name;
 thread_local bool t_named = false;
 
-bool is_main_thread() { return static_cast<pid_t>(gettid()) == getpid(); }
-
 } // namespace
+
+bool is_main_thread() noexcept { return static_cast<pid_t>(gettid()) == getpid(); }
 
 std::string_view current_thread_name() {
     if (t_named)

@@ -22,6 +22,9 @@ struct Panic {
 /// Call it only inside a catch block.
 void report_foreign_exception() noexcept;
 
+/// Whether the calling thread is the process's main thread.
+bool is_main_thread() noexcept;
+
 /// Name of the calling thread as panic reports show it.
 std::string_view current_thread_name();
 

@@ -1,5 +1,7 @@
 #include "support/semver.hpp"
 
+#include "support/hex.hpp"
+
 #include <algorithm>
 #include <limits>
 #include <tuple>
@@ -18,8 +20,7 @@ std::string show(char c) {
     auto const byte = static_cast<unsigned char>(c);
     if (byte >= 0x20 && byte < 0x7f)
         return std::string(1, c);
-    constexpr char digits[] = "0123456789abcdef";
-    return std::string{'\\', 'x', digits[byte >> 4], digits[byte & 0xf]};
+    return std::string{'\\', 'x', hex_digits[byte >> 4], hex_digits[byte & 0xf]};
 }
 
 Error unexpected(std::string_view text, std::size_t at, std::string_view while_parsing) {

@@ -1,34 +1,13 @@
-#include "shell/gtk/runtime.hpp"
+#include "shell/gtk/backend.hpp"
 
-#include "shell/app.hpp"
 #include "shell/gtk/bridge.hpp"
 #include "shell/gtk/scheme.hpp"
-#include "shell/local_origin.hpp"
-#include "support/panic.hpp"
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 namespace shell::gtk {
 
 namespace {
-
-std::string local_url(AppPath const& page) {
-    std::string url(local_origin);
-    if (!page.path.starts_with('/'))
-        url += '/';
-    url += page.path;
-    return url;
-}
-
-std::string start_url(WebviewUrl const& url) {
-    if (auto const* external = std::get_if<ExternalUrl>(&url))
-        return external->url.str();
-    return local_url(std::get<AppPath>(url));
-}
 
 void apply_geometry(GtkWindow* window, WindowConfig const& config) {
     gtk_window_set_default_size(window, static_cast<int>(config.width),
@@ -97,9 +76,9 @@ std::string profile_dir(char const* base, std::string const& identifier) {
 
 } // namespace
 
-NativeWindow::NativeWindow(GtkRuntime& runtime, WindowConfig const& config,
-                           std::optional<Icon> icon)
-    : m_runtime(runtime)
+NativeWindow::NativeWindow(GtkBackend& backend, WindowConfig const& config,
+                           std::string const& start_address, std::optional<Icon> icon)
+    : m_backend(backend)
     , m_label(config.label)
     , m_content(webkit_user_content_manager_new()) {
     m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -111,27 +90,16 @@ NativeWindow::NativeWindow(GtkRuntime& runtime, WindowConfig const& config,
         gtk_window_set_icon(m_window, m_icon.get());
     }
 
-    install_bridge(
-        m_content.get(),
-        BridgeTarget{
-            .window = this,
-            .webview_label = config.label,
-            .invoke_key = runtime.options().invoke_key,
-            .invoke =
-                [&runtime](InvokeRequest request, std::function<void(InvokeResult)> reply) {
-                    runtime.guarded(
-                        [&] { runtime.handler().on_invoke(std::move(request), std::move(reply)); });
-                },
-        });
+    install_bridge(m_content.get(), backend, *this);
 
     m_webview =
-        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", runtime.web_context(),
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend.web_context(),
                                      "user-content-manager", m_content.get(), nullptr));
     apply_webview_settings(m_webview, config);
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_webview));
     g_signal_connect(m_window, "destroy", G_CALLBACK(&NativeWindow::on_destroy), this);
 
-    webkit_web_view_load_uri(m_webview, start_url(config.url).c_str());
+    webkit_web_view_load_uri(m_webview, start_address.c_str());
     if (config.visible)
         gtk_widget_show_all(GTK_WIDGET(m_window));
 }
@@ -153,10 +121,12 @@ void NativeWindow::on_destroy(GtkWidget*, gpointer self) {
     auto* window = static_cast<NativeWindow*>(self);
     window->m_window = nullptr;
     window->m_webview = nullptr;
-    window->m_runtime.guarded([window] { window->m_runtime.window_destroyed(window); });
+    // The shell drops the window here: nothing of it may be used after this call.
+    auto& backend = window->m_backend;
+    backend.guarded([&] { backend.events().on_window_destroyed(*window); });
 }
 
-GtkRuntime::GtkRuntime(RuntimeOptions options)
+GtkBackend::GtkBackend(BackendOptions options)
     : m_options(std::move(options)) {
     // A persistent profile per application, so that a user stays signed in across runs.
     auto data = profile_dir(g_get_user_data_dir(), m_options.identifier);
@@ -171,60 +141,41 @@ GtkRuntime::GtkRuntime(RuntimeOptions options)
     register_local_scheme(*this);
 }
 
-GtkRuntime::~GtkRuntime() = default;
+GtkBackend::~GtkBackend() = default;
 
-std::expected<void, std::string> GtkRuntime::create_window(WindowConfig const& config,
-                                                           std::optional<Icon> icon) {
-    if (std::ranges::any_of(m_windows, [&](auto const& w) { return w->label() == config.label; }))
-        return std::unexpected("a window with the label `" + config.label + "` already exists");
-    m_windows.push_back(std::make_unique<NativeWindow>(*this, config, icon));
-    return {};
+std::expected<std::unique_ptr<Window>, std::string>
+GtkBackend::create_window(WindowConfig const& config, std::string const& start_address,
+                          std::optional<Icon> icon) {
+    return std::make_unique<NativeWindow>(*this, config, start_address, icon);
 }
 
-void GtkRuntime::window_destroyed(NativeWindow* window) {
-    auto it = std::ranges::find(m_windows, window, &std::unique_ptr<NativeWindow>::get);
-    if (it != m_windows.end())
-        m_windows.erase(it);
-    if (m_windows.empty()) {
-        m_handler->on_exit_requested();
-        gtk_main_quit();
-    }
-}
+void GtkBackend::quit() { gtk_main_quit(); }
 
-void GtkRuntime::fail(std::exception_ptr failure) noexcept {
+void GtkBackend::fail(std::exception_ptr failure) noexcept {
     if (!m_failure)
         m_failure = std::move(failure);
     gtk_main_quit();
 }
 
-void GtkRuntime::run(RuntimeHandler& handler) {
-    m_handler = &handler;
+void GtkBackend::run(BackendEvents& events) {
+    m_events = &events;
     g_idle_add_full(
         G_PRIORITY_HIGH,
         [](gpointer self) -> gboolean {
-            auto* runtime = static_cast<GtkRuntime*>(self);
-            runtime->guarded([runtime] { runtime->m_handler->on_ready(); });
+            auto* backend = static_cast<GtkBackend*>(self);
+            backend->guarded([backend] { backend->m_events->on_ready(); });
             return G_SOURCE_REMOVE;
         },
         this, nullptr);
     gtk_main();
     if (m_failure)
         std::rethrow_exception(m_failure);
-    std::exit(0);
 }
 
-std::expected<std::unique_ptr<Runtime>, std::string> create_runtime(RuntimeOptions const& options) {
-    if (!options.any_thread && gettid() != getpid())
-        support::panic("the event loop must be created on the main thread");
+std::expected<std::unique_ptr<Backend>, std::string> create_backend(BackendOptions const& options) {
     if (!gtk_init_check(nullptr, nullptr))
         return std::unexpected(std::string("failed to initialize GTK: cannot open the display"));
-    return std::make_unique<GtkRuntime>(options);
+    return std::make_unique<GtkBackend>(options);
 }
 
 } // namespace shell::gtk
-
-namespace shell {
-
-Builder default_builder() { return Builder(&gtk::create_runtime); }
-
-} // namespace shell

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/gtk/gobject.hpp"
-#include "shell/runtime.hpp"
+#include "shell/backend.hpp"
+#include "shell/glib.hpp"
 #include "shell/window.hpp"
 
 #include <gtk/gtk.h>
@@ -10,16 +10,16 @@
 #include <exception>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace shell::gtk {
 
-class GtkRuntime;
+class GtkBackend;
 
 /// A top-level GTK window holding one web view, both labelled by the window configuration.
 class NativeWindow final : public shell::Window {
 public:
-    NativeWindow(GtkRuntime& runtime, WindowConfig const& config, std::optional<Icon> icon);
+    NativeWindow(GtkBackend& backend, WindowConfig const& config, std::string const& start_address,
+                 std::optional<Icon> icon);
     ~NativeWindow() override;
 
     std::string const& label() const noexcept override { return m_label; }
@@ -31,7 +31,7 @@ public:
 private:
     static void on_destroy(GtkWidget*, gpointer self);
 
-    GtkRuntime& m_runtime;
+    GtkBackend& m_backend;
     std::string m_label;
     GtkWindow* m_window = nullptr; // owned by GTK's list of toplevels until destroyed
     WebKitWebView* m_webview = nullptr;
@@ -40,18 +40,20 @@ private:
 };
 
 /// The GTK 3 + WebKitGTK event loop and its windows.
-class GtkRuntime final : public Runtime {
+class GtkBackend final : public Backend {
 public:
-    explicit GtkRuntime(RuntimeOptions options);
-    ~GtkRuntime() override;
+    explicit GtkBackend(BackendOptions options);
+    ~GtkBackend() override;
 
-    std::expected<void, std::string> create_window(WindowConfig const& config,
-                                                   std::optional<Icon> icon) override;
-    [[noreturn]] void run(RuntimeHandler& handler) override;
+    std::expected<std::unique_ptr<Window>, std::string>
+    create_window(WindowConfig const& config, std::string const& start_address,
+                  std::optional<Icon> icon) override;
+    void run(BackendEvents& events) override;
+    void quit() override;
 
-    RuntimeOptions const& options() const noexcept { return m_options; }
+    BackendOptions const& options() const noexcept { return m_options; }
     WebKitWebContext* web_context() const noexcept { return m_context.get(); }
-    RuntimeHandler& handler() const noexcept { return *m_handler; }
+    BackendEvents& events() const noexcept { return *m_events; }
 
     /// Runs a GLib callback's body; a panic in it ends the loop and continues from `run`.
     template <typename F>
@@ -63,18 +65,16 @@ public:
         }
     }
 
-    void window_destroyed(NativeWindow* window);
-
 private:
     void fail(std::exception_ptr failure) noexcept;
 
-    RuntimeOptions m_options;
+    BackendOptions m_options;
     GOwned<WebKitWebContext> m_context;
-    std::vector<std::unique_ptr<NativeWindow>> m_windows;
-    RuntimeHandler* m_handler = nullptr;
+    BackendEvents* m_events = nullptr;
     std::exception_ptr m_failure;
 };
 
-std::expected<std::unique_ptr<Runtime>, std::string> create_runtime(RuntimeOptions const& options);
+/// The GTK back end, once GTK can reach the display.
+std::expected<std::unique_ptr<Backend>, std::string> create_backend(BackendOptions const& options);
 
 } // namespace shell::gtk

@@ -1,9 +1,8 @@
 #include "shell/gtk/bridge.hpp"
 
 #include "shell/bridge/message.hpp"
+#include "shell/gtk/backend.hpp"
 #include "shell/gtk/bridge_scripts.hpp"
-#include "shell/gtk/gobject.hpp"
-#include "shell/gtk/runtime.hpp"
 
 #include <memory>
 #include <optional>
@@ -20,25 +19,22 @@ static_assert(scripts::isolated_script.find(scripts::request_event) != std::stri
 static_assert(scripts::isolated_script.find(scripts::reply_event) != std::string_view::npos);
 static_assert(scripts::isolated_script.find(scripts::handler_name) != std::string_view::npos);
 
-// The answer to one message; a call that is never answered still settles the page's Promise.
-class PendingReply {
+// The web view's handle for answering one message. A message the shell never answers (a panic
+// on the way) is still answered, so that the page's call settles.
+class ScriptReply {
 public:
-    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+    ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
         : m_reply(webkit_script_message_reply_ref(reply))
         , m_context(JSC_CONTEXT(g_object_ref(context))) {}
-    PendingReply(PendingReply const&) = delete;
-    PendingReply& operator=(PendingReply const&) = delete;
-    ~PendingReply() {
+    ScriptReply(ScriptReply const&) = delete;
+    ScriptReply& operator=(ScriptReply const&) = delete;
+    ~ScriptReply() {
         if (!m_answered)
-            send(bridge::reply_text(m_id, std::unexpected(std::string("the call was dropped"))));
+            webkit_script_message_reply_return_error_message(m_reply, "the call was dropped");
         webkit_script_message_reply_unref(m_reply);
     }
 
-    void set_id(std::uint64_t id) noexcept { m_id = id; }
-
     void send(std::string const& text) noexcept {
-        if (m_answered)
-            return;
         m_answered = true;
         GOwned<JSCValue> value(jsc_value_new_string(m_context.get(), text.c_str()));
         webkit_script_message_reply_return_value(m_reply, value.get());
@@ -47,8 +43,13 @@ public:
 private:
     WebKitScriptMessageReply* m_reply;
     GOwned<JSCContext> m_context;
-    std::optional<std::uint64_t> m_id;
     bool m_answered = false;
+};
+
+// What the handler of one web view hands its messages to.
+struct BridgeTarget {
+    GtkBackend& backend;
+    NativeWindow& window;
 };
 
 std::string isolated_script(std::string const& invoke_key) {
@@ -77,77 +78,35 @@ void add_script(WebKitUserContentManager* content, std::string const& source, ch
 std::optional<std::string> message_text(JSCValue* value) {
     if (!jsc_value_is_string(value))
         return std::nullopt;
-    char* text = jsc_value_to_string(value);
+    GOwnedText text(jsc_value_to_string(value));
     if (!text)
         return std::nullopt;
-    std::string copy(text);
-    g_free(text);
-    return copy;
-}
-
-void handle(BridgeTarget const& target, JSCValue* value, std::shared_ptr<PendingReply> reply) {
-    auto text = message_text(value);
-    if (!text) {
-        reply->send(bridge::reply_text(
-            std::nullopt, std::unexpected(std::string("malformed bridge message: not a text"))));
-        return;
-    }
-    auto message = bridge::parse_message(*text);
-    if (!message) {
-        reply->send(
-            bridge::reply_text(message.error().id, std::unexpected(message.error().message)));
-        return;
-    }
-    reply->set_id(message->id);
-    InvokeRequest request{
-        .command = std::move(message->command),
-        .payload = std::move(message->payload),
-        .invoke_key = std::move(message->invoke_key),
-        .caller =
-            Caller{
-                .window_label = target.window->label(),
-                .webview_label = target.webview_label,
-                .local = message->local,
-                .url = std::move(message->url),
-            },
-        .window = target.window,
-    };
-    auto const id = message->id;
-    target.invoke(std::move(request), [reply, id](InvokeResult result) {
-        reply->send(bridge::reply_text(id, result));
-    });
+    return std::string(text.get());
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
     auto const& target = *static_cast<BridgeTarget const*>(data);
-    // Nothing may unwind into WebKit: every failure becomes the page's error reply. A panic in
-    // a command is caught by the runtime's guard around the call itself.
-    try {
-        auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-        try {
-            handle(target, value, pending);
-        } catch (std::exception const& failure) {
-            pending->send(bridge::reply_text(
-                std::nullopt, std::unexpected(std::string("the call failed: ") + failure.what())));
-        }
-    } catch (...) {
-        webkit_script_message_reply_return_error_message(reply, "the call failed");
-    }
+    ScriptReply pending(reply, jsc_value_get_context(value));
+    // Nothing may unwind into WebKit: a failure on the way leaves the reply to `pending`.
+    target.backend.guarded([&] {
+        auto text = message_text(value);
+        pending.send(target.backend.events().on_message(target.window, text));
+    });
     return TRUE;
 }
 
 } // namespace
 
-void install_bridge(WebKitUserContentManager* content, BridgeTarget target) {
+void install_bridge(WebKitUserContentManager* content, GtkBackend& backend, NativeWindow& window) {
     std::string const world(scripts::world_name);
     std::string const handler(scripts::handler_name);
     add_script(content, std::string(scripts::page_script), nullptr);
-    add_script(content, isolated_script(target.invoke_key), world.c_str());
+    add_script(content, isolated_script(backend.options().invoke_key), world.c_str());
 
     // The handler exists only in the shell's own world: page scripts cannot post to it.
     // The signal owns the target until the content manager goes away.
-    auto owned = std::make_unique<BridgeTarget>(std::move(target));
+    auto owned = std::make_unique<BridgeTarget>(BridgeTarget{backend, window});
     std::string const signal = "script-message-with-reply-received::" + handler;
     g_signal_connect_data(
         content, signal.c_str(), G_CALLBACK(&on_message), owned.release(),

@@ -2,9 +2,9 @@
 
 namespace shell::gtk {
 
-class GtkRuntime;
+class GtkBackend;
 
-/// Serves the local origin from the application's assets, never from the file system.
-void register_local_scheme(GtkRuntime& runtime);
+/// Hands requests on the local scheme to the shell and its answers back to the web view.
+void register_local_scheme(GtkBackend& backend);
 
 } // namespace shell::gtk

@@ -5,21 +5,12 @@
 #include "shell/app.hpp"
 #include "shell/window.hpp"
 #include "tests/common/context.hpp"
+#include "tests/shell/fake_backend.hpp"
 
 #include <memory>
 #include <string>
 
 namespace tolvane::test {
-
-// A back end without windows: the portable half of the shell runs unchanged on top of it.
-class NoRuntime final : public shell::Runtime {
-public:
-    std::expected<void, std::string> create_window(shell::WindowConfig const&,
-                                                   std::optional<shell::Icon>) override {
-        return {};
-    }
-    [[noreturn]] void run(shell::RuntimeHandler&) override { std::abort(); }
-};
 
 class TitledWindow final : public shell::Window {
 public:
@@ -34,10 +25,7 @@ private:
 
 /// The shell built over the program's real grant for the window pattern "main".
 inline shell::App build_app() {
-    shell::Builder builder([](shell::RuntimeOptions const&)
-                               -> std::expected<std::unique_ptr<shell::Runtime>, std::string> {
-        return std::make_unique<NoRuntime>();
-    });
+    auto builder = fake_builder(std::make_shared<FakeRecord>());
     shell::Context context = tolvane::test::empty_context();
     context.runtime_authority = tolvane::build_authority(tolvane::build_manifests(), "main",
                                                          std::source_location::current());

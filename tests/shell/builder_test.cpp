@@ -1,9 +1,11 @@
 // The shell's build and run steps over a recording back end: plug-ins, windows, asset set-up.
 
 #include "shell/app.hpp"
+#include "shell/platform.hpp"
 #include "support/panic.hpp"
 #include "tests/common/context.hpp"
 #include "tests/common/stub_assets.hpp"
+#include "tests/shell/fake_backend.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,30 +29,6 @@ private:
     Log& m_log;
 };
 
-struct LoopEnded {};
-
-class RecordingRuntime final : public shell::Runtime {
-public:
-    RecordingRuntime(Log& log, std::string failing_label)
-        : m_log(log)
-        , m_failing_label(std::move(failing_label)) {}
-    std::expected<void, std::string> create_window(shell::WindowConfig const& config,
-                                                   std::optional<shell::Icon>) override {
-        if (config.label == m_failing_label)
-            return std::unexpected(std::string("no room for ") + config.label);
-        m_log.push_back("window " + config.label);
-        return {};
-    }
-    [[noreturn]] void run(shell::RuntimeHandler& handler) override {
-        handler.on_ready();
-        throw LoopEnded{};
-    }
-
-private:
-    Log& m_log;
-    std::string m_failing_label;
-};
-
 shell::Context context_with(Log& log, std::vector<std::pair<std::string, bool>> windows) {
     shell::Context context = tolvane::test::empty_context(std::make_unique<RecordingAssets>(log));
     for (auto& [label, create] : windows) {
@@ -62,16 +40,20 @@ shell::Context context_with(Log& log, std::vector<std::pair<std::string, bool>> 
     return context;
 }
 
-shell::Builder recording_builder(Log& log, std::string failing_label = {}) {
-    return shell::Builder([&log, failing_label](shell::RuntimeOptions const&) {
-        return std::expected<std::unique_ptr<shell::Runtime>, std::string>(
-            std::make_unique<RecordingRuntime>(log, failing_label));
-    });
-}
+// A fake back end whose log is the test's log.
+struct Recording {
+    std::shared_ptr<tolvane::test::FakeRecord> record =
+        std::make_shared<tolvane::test::FakeRecord>();
+    shell::Builder builder(std::string failing_label = {}) {
+        record->failing_label = std::move(failing_label);
+        return tolvane::test::fake_builder(record);
+    }
+};
 
 TEST(Builder, registers_the_core_plugins_in_order_then_the_channel_plugin) {
     Log log;
-    auto app = recording_builder(log).build(context_with(log, {}));
+    Recording backend;
+    auto app = backend.builder().build(context_with(log, {}));
     ASSERT_TRUE(app.has_value()) << app.error().message;
     std::vector<std::string> names;
     auto lock = app->plugins().lock();
@@ -83,20 +65,23 @@ TEST(Builder, registers_the_core_plugins_in_order_then_the_channel_plugin) {
 
 TEST(Builder, records_the_command_line_and_a_fresh_invoke_key) {
     Log log;
-    auto first = recording_builder(log).build(context_with(log, {}));
-    auto second = recording_builder(log).build(context_with(log, {}));
+    Recording backend;
+    auto first = backend.builder().build(context_with(log, {}));
+    auto second = backend.builder().build(context_with(log, {}));
     ASSERT_TRUE(first && second);
     ASSERT_FALSE(first->environment().args.empty());
     // The C library's copy of this process's argv[0].
     EXPECT_EQ(first->environment().args[0], program_invocation_name);
     EXPECT_EQ(first->invoke_key().size(), 32u);
     EXPECT_NE(first->invoke_key(), second->invoke_key());
+    // The back end gets the key for the bridge's own script.
+    EXPECT_EQ(backend.record->options.invoke_key, second->invoke_key());
 }
 
-TEST(Builder, a_runtime_that_cannot_start_is_a_build_error) {
+TEST(Builder, a_back_end_that_cannot_start_is_a_build_error) {
     Log log;
-    auto app = shell::Builder([](shell::RuntimeOptions const&) {
-                   return std::expected<std::unique_ptr<shell::Runtime>, std::string>(
+    auto app = shell::Builder([](shell::BackendOptions const&) {
+                   return std::expected<std::unique_ptr<shell::Backend>, std::string>(
                        std::unexpected(std::string("no display")));
                }).build(context_with(log, {}));
     ASSERT_FALSE(app.has_value());
@@ -105,34 +90,42 @@ TEST(Builder, a_runtime_that_cannot_start_is_a_build_error) {
 
 TEST(Run, creates_the_windows_marked_create_in_list_order_then_sets_up_the_assets) {
     Log log;
-    auto app = recording_builder(log).build(
+    Recording backend;
+    backend.record->script = [&](shell::BackendEvents&, tolvane::test::FakeRecord& record) {
+        log.insert(log.begin(), record.log.begin(), record.log.end());
+    };
+    auto app = backend.builder().build(
         context_with(log, {{"main", true}, {"hidden", false}, {"second", true}}));
     ASSERT_TRUE(app.has_value());
     int events = 0;
     EXPECT_THROW(std::move(*app).run([&](shell::App&, shell::RunEvent const&) { ++events; }),
-                 LoopEnded);
-    EXPECT_EQ(log, (Log{"window main", "window second", "assets setup"}));
+                 tolvane::test::LoopEnded);
+    EXPECT_EQ(log, (Log{"window main app://localhost/index.html",
+                        "window second app://localhost/index.html", "assets setup"}));
     EXPECT_EQ(events, 1);
 }
 
 TEST(Run, a_window_that_cannot_be_created_panics) {
     Log log;
-    auto app = recording_builder(log, "second")
-                   .build(context_with(log, {{"main", true}, {"second", true}}));
+    Recording backend;
+    auto app =
+        backend.builder("second").build(context_with(log, {{"main", true}, {"second", true}}));
     ASSERT_TRUE(app.has_value());
     ::testing::internal::CaptureStderr();
     try {
         std::move(*app).run([](shell::App&, shell::RunEvent const&) {});
     } catch (support::Panic const& panic) {
         EXPECT_EQ(panic.message, "Failed to setup app: no room for second");
-    } catch (LoopEnded const&) {
+    } catch (tolvane::test::LoopEnded const&) {
         ADD_FAILURE() << "no panic";
     }
     ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log, (Log{"window main"}));
+    EXPECT_EQ(backend.record->log, (Log{"window main app://localhost/index.html"}));
+    EXPECT_TRUE(log.empty()) << "the assets were set up";
 }
 
-// Only the fixed-runtime mode points the system web view at a folder beside the executable.
+// Only the fixed-runtime mode points the system web view at a folder beside the executable,
+// and only that mode looks the resource directory up.
 TEST(WebviewRuntimeLocation, is_set_only_for_a_fixed_runtime_with_a_known_resource_directory) {
     constexpr char const* variable = "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER";
     struct Row {
@@ -140,28 +133,34 @@ TEST(WebviewRuntimeLocation, is_set_only_for_a_fixed_runtime_with_a_known_resour
         shell::WebviewInstallMode mode;
         std::optional<std::filesystem::path> resource_dir;
         char const* expected;
+        int lookups;
     };
     Row const rows[] = {
         {"fixed runtime", shell::FixedRuntime{"runtime/webview"}, "/opt/app",
-         "/opt/app/runtime/webview"},
+         "/opt/app/runtime/webview", 1},
         {"fixed runtime, unknown resource directory", shell::FixedRuntime{"runtime"}, std::nullopt,
-         "inherited"},
-        {"download bootstrapper", shell::DownloadBootstrapper{}, "/opt/app", "inherited"},
-        {"embedded bootstrapper", shell::EmbedBootstrapper{}, "/opt/app", "inherited"},
-        {"offline installer", shell::OfflineInstaller{}, "/opt/app", "inherited"},
-        {"skip", shell::SkipInstall{}, "/opt/app", "inherited"},
+         "inherited", 1},
+        {"download bootstrapper", shell::DownloadBootstrapper{}, "/opt/app", "inherited", 0},
+        {"embedded bootstrapper", shell::EmbedBootstrapper{}, "/opt/app", "inherited", 0},
+        {"offline installer", shell::OfflineInstaller{}, "/opt/app", "inherited", 0},
+        {"skip", shell::SkipInstall{}, "/opt/app", "inherited", 0},
     };
     for (auto const& row : rows) {
         SCOPED_TRACE(row.name);
         setenv(variable, "inherited", 1);
-        shell::apply_webview_runtime_location(row.mode, row.resource_dir);
+        int lookups = 0;
+        shell::apply_webview_runtime_location(row.mode, [&] {
+            ++lookups;
+            return row.resource_dir;
+        });
         EXPECT_STREQ(std::getenv(variable), row.expected);
+        EXPECT_EQ(lookups, row.lookups);
     }
     unsetenv(variable);
 }
 
-TEST(WebviewRuntimeLocation, resource_directory_is_the_executables_folder) {
-    auto dir = shell::resource_dir();
+TEST(Platform, the_resource_directory_is_the_executables_folder) {
+    auto dir = shell::platform::executable_dir();
     ASSERT_TRUE(dir.has_value());
     std::filesystem::path const invoked(program_invocation_name);
     EXPECT_TRUE(std::filesystem::equivalent(*dir / invoked.filename(), invoked)) << *dir;

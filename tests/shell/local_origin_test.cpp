@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <variant>
 
 namespace {
 
@@ -89,26 +90,61 @@ TEST(LocalOrigin, content_type_follows_the_extension) {
         EXPECT_EQ(shell::mime_type_for(path), mime) << path;
 }
 
-// The scheme handler is asked for every host of the scheme: it serves exactly the local one.
+// The scheme handler is asked for every host of the scheme: it serves exactly the local one,
+// and says why it refuses a request.
 TEST(LocalOrigin, serves_requests_only_for_exactly_the_local_host) {
-    std::pair<char const*, std::optional<std::string>> const rows[] = {
+    using Kind = shell::LocalError::Kind;
+    struct Row {
+        char const* uri;
+        std::variant<std::string, Kind> expected;
+    };
+    Row const rows[] = {
         {"app://localhost/index.html", "/index.html"},
         {"app://localhost/", "/"},
         {"app://localhost", ""},
         {"app://localhost/a%20b.html", "/a b.html"},
         {"app://localhost/x?query#fragment", "/x"},
-        {"app://localhost/%00", std::nullopt},
-        {"app://local%68ost/index.html", std::nullopt},
-        {"app://LOCALHOST/index.html", std::nullopt},
-        {"app://localhost:80/index.html", std::nullopt},
-        {"app://user:pw@localhost/index.html", std::nullopt},
-        {"app://localhost./index.html", std::nullopt},
-        {"app://example.org/index.html", std::nullopt},
-        {"http://localhost/index.html", std::nullopt},
-        {"not an address", std::nullopt},
+        {"app://localhost/%00", Kind::InvalidPath},
+        {"app://localhost/a%00b", Kind::InvalidPath},
+        {"app://localhost/%zz", Kind::InvalidPath},
+        {"app://local%68ost/index.html", Kind::NotLocalOrigin},
+        {"app://LOCALHOST/index.html", Kind::NotLocalOrigin},
+        {"app://localhost:80/index.html", Kind::NotLocalOrigin},
+        {"app://user:pw@localhost/index.html", Kind::NotLocalOrigin},
+        {"app://localhost./index.html", Kind::NotLocalOrigin},
+        {"app://localhostx/index.html", Kind::NotLocalOrigin},
+        {"app://example.org/index.html", Kind::NotLocalOrigin},
+        {"http://localhost/index.html", Kind::NotLocalOrigin},
+        {"app:/", Kind::NotLocalOrigin},
+        {"not an address", Kind::NotLocalOrigin},
     };
-    for (auto const& [uri, path] : rows)
-        EXPECT_EQ(shell::local_request_path(uri), path) << uri;
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.uri);
+        auto path = shell::local_request_path(row.uri);
+        if (auto const* expected = std::get_if<std::string>(&row.expected)) {
+            ASSERT_TRUE(path.has_value()) << path.error().message;
+            EXPECT_EQ(*path, *expected);
+        } else {
+            ASSERT_FALSE(path.has_value()) << *path;
+            EXPECT_EQ(path.error().kind, std::get<Kind>(row.expected));
+            EXPECT_FALSE(path.error().message.empty());
+        }
+    }
+}
+
+TEST(LocalOrigin, a_request_names_what_is_wrong_with_it) {
+    MapAssets assets(MapAssets::Files{{"/index.html", "root"}});
+    EXPECT_EQ(shell::serve_local_request(assets, "app://localhost/%00").error().message,
+              "invalid path on the local origin");
+    EXPECT_EQ(shell::serve_local_request(assets, "app://elsewhere/").error().message,
+              "not the local origin");
+    MapAssets empty(MapAssets::Files{});
+    auto missing = shell::serve_local_request(empty, "app://localhost/index.html");
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error().kind, shell::LocalError::Kind::NotFound);
+    auto found = shell::serve_local_request(assets, "app://localhost/about?x");
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(std::string(found->body.begin(), found->body.end()), "root");
 }
 
 } // namespace

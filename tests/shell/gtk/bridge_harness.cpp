@@ -11,8 +11,8 @@
 
 #include "capabilities/grant.hpp"
 #include "capabilities/manifests.hpp"
-#include "shell/app.hpp"
 #include "shell/gtk/bridge_scripts.hpp"
+#include "shell/gtk/default_builder.hpp"
 #include "shell/plugins/channel.hpp"
 #include "support/panic.hpp"
 #include "tests/common/context.hpp"

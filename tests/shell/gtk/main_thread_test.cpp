@@ -1,6 +1,6 @@
 // The GTK runtime refuses to start its event loop off the main thread.
 
-#include "shell/app.hpp"
+#include "shell/gtk/default_builder.hpp"
 #include "support/thread.hpp"
 #include "tests/common/context.hpp"
 
@@ -17,8 +17,7 @@ TEST(GtkRuntime, refuses_to_be_created_anywhere_but_the_main_thread) {
     auto outcome = std::move(*handle).join();
     auto report = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(outcome.has_value()) << "the build step went on off the main thread";
-    EXPECT_NE(report.find("thread 'not-main' panicked at shell/gtk/runtime.cpp:"),
-              std::string::npos)
+    EXPECT_NE(report.find("thread 'not-main' panicked at shell/app.cpp:"), std::string::npos)
         << report;
     EXPECT_NE(report.find("\nthe event loop must be created on the main thread\n"),
               std::string::npos)

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace shell {
+class App;
+class Window;
+} // namespace shell
+
+namespace shell::bridge {
+
+/// Answers one message from the bridge of `window`'s web view (absent: not a text) with the
+/// reply text: parses it, decides and runs the call, and writes the answer. Every message gets
+/// a reply; only a panic passes through.
+std::string handle_message(App& app, Window& window, std::optional<std::string_view> text);
+
+} // namespace shell::bridge

@@ -1,0 +1,9 @@
+#include "shell/gtk/default_builder.hpp"
+
+#include "shell/gtk/backend.hpp"
+
+namespace shell {
+
+Builder default_builder() { return Builder(&gtk::create_backend); }
+
+} // namespace shell
