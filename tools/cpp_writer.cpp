@@ -1,5 +1,7 @@
 #include "tools/cpp_writer.hpp"
 
+#include "support/hex.hpp"
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -7,13 +9,13 @@
 namespace tools {
 
 std::string hex_lines(std::span<std::uint8_t const> bytes) {
-    constexpr char digits[] = "0123456789abcdef";
+    using support::hex_digits;
     constexpr std::size_t per_line = 12;
     std::string out;
     out.reserve(bytes.size() * 6 + bytes.size() / per_line * 5 + 8);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         out += i % per_line == 0 ? "    " : " ";
-        out += {'0', 'x', digits[bytes[i] >> 4], digits[bytes[i] & 0xf], ','};
+        out += {'0', 'x', hex_digits[bytes[i] >> 4], hex_digits[bytes[i] & 0xf], ','};
         if (i % per_line == per_line - 1 || i + 1 == bytes.size())
             out += '\n';
     }

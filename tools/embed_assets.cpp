@@ -15,6 +15,7 @@
 
 #include <brotli/encode.h>
 
+#include "support/hex.hpp"
 #include "tools/cpp_writer.hpp"
 #include "tools/phf_builder.hpp"
 
@@ -84,10 +85,9 @@ std::optional<std::vector<Asset>> read_assets(fs::path const& root, std::vector<
 }
 
 std::string hex_key(std::uint64_t key) {
-    constexpr char digits[] = "0123456789abcdef";
     std::string text = "0x";
     for (int shift = 60; shift >= 0; shift -= 4)
-        text += digits[(key >> shift) & 0xf];
+        text += support::hex_digits[(key >> shift) & 0xf];
     return text;
 }
 

@@ -52,12 +52,11 @@ shell::App build(std::shared_ptr<FakeRecord> record, std::vector<shell::WindowCo
 }
 
 // Runs `app` with `script` as the loop's events, until the script ends (no exit request).
-void run_script(
-    shell::App app, std::shared_ptr<FakeRecord> const& record,
-    std::function<void(shell::BackendEvents&, FakeRecord&)> script,
-    shell::EventCallback callback = [](shell::App&, shell::RunEvent const&) {}) {
+void run_script(shell::App app, std::shared_ptr<FakeRecord> const& record,
+                std::function<void(shell::BackendEvents&, FakeRecord&)> script) {
     record->script = std::move(script);
-    EXPECT_THROW(std::move(app).run(std::move(callback)), tolvane::test::LoopEnded);
+    EXPECT_THROW(std::move(app).run([](shell::App&, shell::RunEvent const&) {}),
+                 tolvane::test::LoopEnded);
 }
 
 TEST(WindowRegistry, opens_each_window_at_its_resolved_start_address) {
