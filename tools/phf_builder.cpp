@@ -1,6 +1,7 @@
 #include "tools/phf_builder.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <set>
@@ -10,9 +11,11 @@
 namespace tools {
 namespace {
 
-// Average number of keys per displacement pair.
+// Average number of keys per displacement pair in the first attempts.
 constexpr std::size_t lambda = 5;
-constexpr int max_attempts = 64;
+// Hash keys tried with the first pair count, and then with each larger one.
+constexpr int keys_at_first_pair_count = 64;
+constexpr int keys_per_pair_count = 8;
 
 // splitmix64: the next hash key to try after a failed construction.
 std::uint64_t next_key(std::uint64_t key) {
@@ -22,9 +25,9 @@ std::uint64_t next_key(std::uint64_t key) {
     return z ^ (z >> 31);
 }
 
-std::optional<PhfLayout> try_key(std::uint64_t key, std::span<std::string_view const> keys) {
+std::optional<PhfLayout> try_layout(std::uint64_t key, std::size_t bucket_count,
+                                    std::span<std::string_view const> keys) {
     auto const n = static_cast<std::uint32_t>(keys.size());
-    std::size_t const bucket_count = (keys.size() + lambda - 1) / lambda;
 
     std::vector<support::PhfHash> hashes;
     hashes.reserve(keys.size());
@@ -88,12 +91,24 @@ std::expected<PhfLayout, PhfBuildError> build_phf(std::span<std::string_view con
         return std::unexpected(PhfBuildError{"duplicate key in perfect-hash table"});
     if (keys.empty())
         return PhfLayout{};
+    if (keys.size() > std::numeric_limits<std::uint32_t>::max())
+        return std::unexpected(PhfBuildError{"too many keys for a perfect-hash table"});
+
+    // The last buckets placed must fit the few positions left, which a bucket of several keys
+    // may never do under one hash key. So the search goes on through new keys, and with more
+    // and smaller buckets as keys fail. A bucket of one key fits any free position (d1 = 0 and
+    // some d2), so once the pairs outnumber the keys' squared count, about every other key
+    // gives each key a bucket of its own and a layout: the search always ends.
+    std::size_t const max_buckets = std::numeric_limits<std::uint32_t>::max();
+    std::size_t bucket_count = (keys.size() + lambda - 1) / lambda;
     std::uint64_t key = first_hash_key;
-    for (int attempt = 0; attempt < max_attempts; ++attempt, key = next_key(key))
-        if (auto layout = try_key(key, keys))
+    for (int failed = 1;; ++failed, key = next_key(key)) {
+        if (auto layout = try_layout(key, bucket_count, keys))
             return std::move(*layout);
-    return std::unexpected(
-        PhfBuildError{"no perfect-hash layout found for " + std::to_string(keys.size()) + " keys"});
+        if (failed >= keys_at_first_pair_count &&
+            (failed - keys_at_first_pair_count) % keys_per_pair_count == 0)
+            bucket_count = std::min(bucket_count * 2, max_buckets);
+    }
 }
 
 } // namespace tools

@@ -22,13 +22,14 @@ struct PhfLayout {
     std::vector<std::size_t> slots;
 };
 
-/// Why no layout was found.
+/// Why the keys cannot be laid out: a duplicate, or more keys than positions can number.
 struct PhfBuildError {
     std::string message;
 };
 inline std::string describe(PhfBuildError const& error) { return error.message; }
 
-/// A layout that places every key of `keys` at a position of its own under `support::phf_position`.
+/// A layout that places every key of `keys` at a position of its own under
+/// `support::phf_position`; one exists for every set of distinct keys.
 std::expected<PhfLayout, PhfBuildError> build_phf(std::span<std::string_view const> keys);
 
 } // namespace tools
