@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
 
 #include <brotli/decode.h>
+
+#include "support/alloc.hpp"
 
 namespace tolvane {
 namespace {
@@ -13,10 +16,15 @@ constexpr std::size_t work_buffer_size = 4096;
 
 using Decoder = std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)>;
 
-// Decodes one complete stream; a damaged stream, or one that ends before the decoder is done,
-// gives nothing.
+// The decoder's own memory comes from the program's allocator: running out of it ends the
+// process like any other failed allocation, rather than passing for a damaged stream.
+void* decoder_allocate(void*, std::size_t size) { return support::allocate(size); }
+void decoder_free(void*, void* block) { std::free(block); }
+
+// Decodes exactly one complete stream; a damaged stream, one that ends before the decoder is
+// done, or one followed by further bytes gives nothing.
 std::optional<std::vector<std::uint8_t>> decode(std::span<std::uint8_t const> stored) {
-    Decoder decoder(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr),
+    Decoder decoder(BrotliDecoderCreateInstance(decoder_allocate, decoder_free, nullptr),
                     BrotliDecoderDestroyInstance);
     if (!decoder)
         return std::nullopt;
@@ -37,6 +45,8 @@ std::optional<std::vector<std::uint8_t>> decode(std::span<std::uint8_t const> st
         output.insert(output.end(), output_buffer->data(), next_out);
         switch (result) {
         case BROTLI_DECODER_RESULT_SUCCESS:
+            if (available_in != 0 || consumed != stored.size())
+                return std::nullopt;
             return output;
         case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT: {
             // The stored bytes are all there is: running out of them is an unexpected end.

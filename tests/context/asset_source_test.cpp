@@ -108,6 +108,42 @@ TEST(AssetSource, get_of_a_damaged_stream_is_absent) {
     }
 }
 
+// A complete stream followed by anything else is not the stored file.
+TEST(AssetSource, get_of_a_stream_with_bytes_after_its_end_is_absent) {
+    auto const stored = tolvane::embedded_asset_table.entries[0].value;
+    Bytes const page(stored.begin(), stored.end());
+    // A stream that fills the input work buffers exactly, so that the extra byte comes later.
+    std::mt19937 random(11);
+    Bytes noise(5 * 4096);
+    for (auto& byte : noise)
+        byte = static_cast<std::uint8_t>(random());
+    Bytes large;
+    for (std::size_t length = noise.size() - 64; length < noise.size(); ++length) {
+        large = compress(Bytes(noise.begin(), noise.begin() + static_cast<std::ptrdiff_t>(length)));
+        if (large.size() == noise.size())
+            break;
+    }
+    ASSERT_EQ(large.size(), noise.size());
+    struct Row {
+        char const* name;
+        Bytes stream;
+        Bytes extra;
+    };
+    Row const rows[] = {
+        {"a zero byte", page, {0x00}},
+        {"a second copy of the stream", page, page},
+        {"a byte after a stream that ends with a work buffer", large, {0x00}},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(OneAssetTable(row.stream).source().get("/index.html").has_value());
+        Bytes bytes = row.stream;
+        bytes.insert(bytes.end(), row.extra.begin(), row.extra.end());
+        OneAssetTable const table(bytes);
+        EXPECT_FALSE(table.source().get("/index.html").has_value());
+    }
+}
+
 TEST(AssetSource, list_gives_the_stored_bytes_in_place) {
     AssetSource const source(tolvane::embedded_assets());
     auto const pairs = source.list();
