@@ -19,28 +19,18 @@ namespace {
 constexpr std::string_view product_name = "Tolvane";
 constexpr std::string_view identifier = "com.tolvane.app";
 
-shell::WindowConfig main_window(shell::Url url) {
+// The window "main": the shell's defaults but for its address, title, size and centring.
+shell::WindowConfig main_window(std::string label, shell::Url url, std::string title) {
     shell::WindowConfig window;
-    window.label = "main";
+    window.label = std::move(label);
     window.url = shell::ExternalUrl{std::move(url)};
-    window.title = std::string(product_name);
+    window.title = std::move(title);
     window.center = true;
     window.width = 1280.0;
     window.height = 800.0;
     window.minWidth = 380.0;
     window.minHeight = 600.0;
     return window;
-}
-
-shell::BundleConfig bundle() {
-    shell::BundleConfig bundle;
-    bundle.icon = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
-                   "icons/icon.icns", "icons/icon.ico"};
-    bundle.windows.webviewInstallMode = shell::DownloadBootstrapper{.silent = true};
-    bundle.linuxDesktop = shell::default_linux_config();
-    bundle.macOS = shell::default_macos_config();
-    bundle.iOS = shell::default_ios_config();
-    return bundle;
 }
 
 } // namespace
@@ -56,26 +46,55 @@ ContextInputs shipped_inputs() noexcept {
 
 shell::Context build_context(EmbeddedAssets assets, ContextInputs const& inputs,
                              std::source_location where) {
-    shell::Config config;
-    config.productName = std::string(product_name);
-    config.version = std::string(inputs.version);
-    config.identifier = std::string(identifier);
+    // Every part is a local of its own, made in this order, so that a panic in any step releases
+    // the parts made before it, the most recent first.
+    std::string product(product_name);
+    std::string version(inputs.version);
+    std::string id(identifier);
+    std::vector<shell::WindowConfig> windows;
+    windows.reserve(1);
+    std::string label = "main";
+    auto window_url = support::unwrap(shell::Url::parse(inputs.window_url), where);
+    std::string title(product_name);
+    windows.push_back(main_window(std::move(label), std::move(window_url), std::move(title)));
 
-    config.app.windows.push_back(
-        main_window(support::unwrap(shell::Url::parse(inputs.window_url), where)));
+    auto dev_server_url = support::unwrap(shell::Url::parse(inputs.dev_url), where);
+    std::filesystem::path frontend_folder("../dist");
+    std::vector<std::string> icons{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                   "icons/icon.icns", "icons/icon.ico"};
+    auto gnu_linux = shell::default_gnu_linux_bundle();
+    auto macos = shell::default_macos_bundle();
+    auto ios = shell::default_ios_bundle();
 
-    config.build.devUrl = support::unwrap(shell::Url::parse(inputs.dev_url), where);
-    config.build.frontendDist = shell::FrontendFolder{"../dist"};
-    config.bundle = bundle();
+    shell::Config config{
+        .product_name = std::move(product),
+        .version = std::move(version),
+        .identifier = std::move(id),
+        .app = {.windows = std::move(windows), .security = {}},
+        .build = {.dev_server_url = std::move(dev_server_url),
+                  .frontend_folder = std::move(frontend_folder)},
+        .bundle =
+            {
+                .icons = std::move(icons),
+                .windows = {.webview_install_mode = shell::DownloadedRuntime{.silent = true}},
+                .gnu_linux = gnu_linux,
+                .macos = macos,
+                .ios = ios,
+            },
+        .plugins = {},
+    };
 
     std::unique_ptr<shell::Assets> asset_source = std::make_unique<AssetSource>(std::move(assets));
 
+    // The parser's input is a text of its own, kept until the context is written.
+    std::string package_name(product_name);
+    std::string version_input(inputs.version);
     shell::PackageInfo package{
-        .name = std::string(product_name),
-        .version = support::unwrap(support::semver::parse(inputs.version), where),
+        .name = std::move(package_name),
+        .version = support::unwrap(support::semver::parse(version_input), where),
         .authors = "you",
         .description = "A web shell",
-        .crate_name = "app",
+        .internal_name = "app",
     };
 
     auto manifests = build_manifests();

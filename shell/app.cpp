@@ -104,7 +104,7 @@ Builder::Builder(BackendFactory backend_factory)
 std::expected<App, BuildError> Builder::build(Context context) && {
     App app(std::move(context), std::move(m_invoke_key));
 
-    apply_webview_runtime_location(app.m_context.config.bundle.windows.webviewInstallMode,
+    apply_webview_runtime_location(app.m_context.config.bundle.windows.webview_install_mode,
                                    &platform::executable_dir);
 
     // The event loop and every window belong to the main thread.

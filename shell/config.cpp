@@ -2,8 +2,8 @@
 
 namespace shell {
 
-LinuxConfig default_linux_config() { return LinuxConfig{}; }
-MacOsConfig default_macos_config() { return MacOsConfig{}; }
-IosConfig default_ios_config() { return IosConfig{}; }
+SystemBundle default_gnu_linux_bundle() { return SystemBundle{}; }
+SystemBundle default_macos_bundle() { return SystemBundle{}; }
+SystemBundle default_ios_bundle() { return SystemBundle{}; }
 
 } // namespace shell

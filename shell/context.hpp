@@ -4,6 +4,7 @@
 #include "shell/assets.hpp"
 #include "shell/config.hpp"
 #include "shell/icon.hpp"
+#include "shell/package_info.hpp"
 
 #include <memory>
 #include <optional>

@@ -23,8 +23,12 @@ void* allocate_aligned(std::size_t size, std::align_val_t alignment) noexcept {
 
 void* operator new(std::size_t size) { return support::allocate(size); }
 void* operator new[](std::size_t size) { return support::allocate(size); }
-void* operator new(std::size_t size, std::nothrow_t const&) noexcept { return support::allocate(size); }
-void* operator new[](std::size_t size, std::nothrow_t const&) noexcept { return support::allocate(size); }
+void* operator new(std::size_t size, std::nothrow_t const&) noexcept {
+    return support::allocate(size);
+}
+void* operator new[](std::size_t size, std::nothrow_t const&) noexcept {
+    return support::allocate(size);
+}
 void* operator new(std::size_t size, std::align_val_t a) { return allocate_aligned(size, a); }
 void* operator new[](std::size_t size, std::align_val_t a) { return allocate_aligned(size, a); }
 void* operator new(std::size_t size, std::align_val_t a, std::nothrow_t const&) noexcept {

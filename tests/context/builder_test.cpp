@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -25,13 +26,13 @@ protected:
 
 TEST_F(ShippedContext, names_the_product_identically_everywhere) {
     auto const& config = context().config;
-    EXPECT_EQ(config.productName, "Tolvane");
+    EXPECT_EQ(config.product_name, "Tolvane");
     EXPECT_EQ(config.version, "0.1.0");
     EXPECT_EQ(config.identifier, "com.tolvane.app");
     EXPECT_EQ(std::ranges::count(config.identifier, '.'), 2);
     EXPECT_EQ(context().package_info.name, "Tolvane");
     ASSERT_EQ(config.app.windows.size(), 1u);
-    EXPECT_EQ(config.app.windows[0].title, *config.productName);
+    EXPECT_EQ(config.app.windows[0].title, *config.product_name);
 }
 
 TEST_F(ShippedContext, window_main_differs_from_the_defaults_in_exactly_seven_fields) {
@@ -142,26 +143,25 @@ TEST(WindowConfigDefaults, match_the_window_configuration_format) {
 
 TEST_F(ShippedContext, build_and_bundle_settings) {
     auto const& config = context().config;
-    ASSERT_TRUE(config.build.devUrl.has_value());
-    EXPECT_EQ(config.build.devUrl->str(), "http://localhost:3000/");
-    EXPECT_EQ(config.build.devUrl->port(), 3000);
-    EXPECT_EQ(config.build.devUrl->path(), "/");
-    ASSERT_TRUE(config.build.frontendDist.has_value());
-    auto const* folder = std::get_if<shell::FrontendFolder>(&*config.build.frontendDist);
-    ASSERT_NE(folder, nullptr);
-    EXPECT_EQ(folder->path, "../dist");
+    ASSERT_TRUE(config.build.dev_server_url.has_value());
+    EXPECT_EQ(config.build.dev_server_url->str(), "http://localhost:3000/");
+    EXPECT_EQ(config.build.dev_server_url->scheme(), "http");
+    EXPECT_EQ(config.build.dev_server_url->host(), "localhost");
+    EXPECT_EQ(config.build.dev_server_url->port(), 3000);
+    EXPECT_EQ(config.build.dev_server_url->path(), "/");
+    EXPECT_EQ(config.build.frontend_folder, std::filesystem::path("../dist"));
 
     std::vector<std::string> const icons{"icons/32x32.png", "icons/128x128.png",
                                          "icons/128x128@2x.png", "icons/icon.icns",
                                          "icons/icon.ico"};
-    EXPECT_EQ(config.bundle.icon, icons);
+    EXPECT_EQ(config.bundle.icons, icons);
     auto const* mode =
-        std::get_if<shell::DownloadBootstrapper>(&config.bundle.windows.webviewInstallMode);
+        std::get_if<shell::DownloadedRuntime>(&config.bundle.windows.webview_install_mode);
     ASSERT_NE(mode, nullptr) << "the install mode must name no runtime folder";
     EXPECT_TRUE(mode->silent);
 
-    EXPECT_FALSE(config.app.security.csp.has_value());
-    EXPECT_FALSE(config.app.security.devCsp.has_value());
+    EXPECT_FALSE(config.app.security.content_security_policy.has_value());
+    EXPECT_FALSE(config.app.security.dev_content_security_policy.has_value());
     EXPECT_TRUE(config.plugins.empty());
 }
 
@@ -171,7 +171,10 @@ TEST_F(ShippedContext, package_information) {
     EXPECT_TRUE(package.version.pre.empty());
     EXPECT_TRUE(package.version.build.empty());
     EXPECT_EQ(package.authors, "you");
-    EXPECT_EQ(package.crate_name, "app");
+    EXPECT_EQ(package.internal_name, "app");
+    // The configuration's version text names the same version.
+    ASSERT_TRUE(context().config.version.has_value());
+    EXPECT_TRUE((support::semver::parse(*context().config.version) == package.version));
     EXPECT_EQ(package.description, "A web shell");
 }
 
@@ -203,6 +206,44 @@ TEST(ContextBuilder, a_failed_parse_panics_with_the_unwrap_message) {
         EXPECT_EQ(panic.message,
                   "called `Result::unwrap()` on an `Err` value: unexpected character "
                   "\"x\" while parsing minor version number");
+    }
+}
+
+// The fallible steps run in the builder's order, window address first and the window pattern
+// last: with several inputs broken, the earliest step is the one that fails.
+TEST(ContextBuilder, fails_at_the_earliest_broken_step) {
+    struct Row {
+        char const* name;
+        bool window_url, dev_url, version, window_pattern;
+        char const* error;
+    };
+    Row const rows[] = {
+        {"all broken", true, true, true, true, "Invalid IPv6 address ‘[::1’ in URI"},
+        {"all but the window address", false, true, true, true,
+         "Could not parse port ‘3000x’ in URI"},
+        {"version and pattern", false, false, true, true,
+         "unexpected end of input while parsing minor version number"},
+        {"pattern", false, false, false, true,
+         "invalid glob pattern \"[\" at position 0: unclosed character class"},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto inputs = shipped_inputs();
+        if (row.window_url)
+            inputs.window_url = "https://[::1/?app=1";
+        if (row.dev_url)
+            inputs.dev_url = "http://localhost:3000x/";
+        if (row.version)
+            inputs.version = "0.1";
+        if (row.window_pattern)
+            inputs.window_pattern = "[";
+        try {
+            build_context(tolvane::embedded_assets(), inputs);
+            ADD_FAILURE() << "no panic";
+        } catch (support::Panic const& panic) {
+            EXPECT_EQ(panic.message,
+                      std::string("called `Result::unwrap()` on an `Err` value: ") + row.error);
+        }
     }
 }
 

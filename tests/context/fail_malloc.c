@@ -18,7 +18,8 @@ void* malloc(size_t size) {
         --calls_left;
     if (!real_malloc) {
         void* symbol = dlsym(RTLD_NEXT, "malloc");
-        memcpy(&real_malloc, &symbol, sizeof real_malloc); // POSIX: the object pointer is the function's
+        memcpy(&real_malloc, &symbol,
+               sizeof real_malloc); // POSIX: the object pointer is the function's
     }
     return real_malloc(size);
 }

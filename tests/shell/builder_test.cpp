@@ -140,10 +140,9 @@ TEST(WebviewRuntimeLocation, is_set_only_for_a_fixed_runtime_with_a_known_resour
          "/opt/app/runtime/webview", 1},
         {"fixed runtime, unknown resource directory", shell::FixedRuntime{"runtime"}, std::nullopt,
          "inherited", 1},
-        {"download bootstrapper", shell::DownloadBootstrapper{}, "/opt/app", "inherited", 0},
-        {"embedded bootstrapper", shell::EmbedBootstrapper{}, "/opt/app", "inherited", 0},
-        {"offline installer", shell::OfflineInstaller{}, "/opt/app", "inherited", 0},
-        {"skip", shell::SkipInstall{}, "/opt/app", "inherited", 0},
+        {"downloaded runtime", shell::DownloadedRuntime{}, "/opt/app", "inherited", 0},
+        {"downloaded runtime, not silent", shell::DownloadedRuntime{.silent = false}, "/opt/app",
+         "inherited", 0},
     };
     for (auto const& row : rows) {
         SCOPED_TRACE(row.name);
