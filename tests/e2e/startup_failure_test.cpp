@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <regex>
+#include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 using tolvane::test::Process;
@@ -105,6 +107,47 @@ TEST(StartupFailure, main_thread_failures_panic_once_and_exit_101) {
                         std::string("thread 'main' panicked at src/lib\\.cpp:[0-9]+:[0-9]+:\n") +
                             row.message + "\n");
     }
+}
+
+// The source location of the first panic report in `text`, or nothing.
+std::string panic_location(std::string const& text) {
+    std::smatch match;
+    if (!std::regex_search(text, match, std::regex("panicked at ([^\n]*):\n")))
+        return {};
+    return match[1];
+}
+
+// The context phase fails at one place, the statement that starts the context thread, whether
+// the thread cannot be created or the builder fails in any step; the build step at another.
+TEST(StartupFailure, the_context_phase_reports_one_location_and_the_build_step_its_own) {
+    std::vector<std::string> context_phase;
+    for (auto const& row : faulty_inputs) {
+        Process program({TOLVANE_HARNESS, row.flag}, without_display());
+        ASSERT_TRUE(program.wait(exit_limit).has_value());
+        context_phase.push_back(panic_location(program.stderr_text()));
+    }
+    Process no_thread({TOLVANE_BINARY},
+                      without_display({{"LD_PRELOAD", FAIL_CONTEXT_THREAD_SHIM}}));
+    ASSERT_TRUE(no_thread.wait(exit_limit).has_value());
+    context_phase.push_back(panic_location(no_thread.stderr_text()));
+    Process no_display({TOLVANE_BINARY}, without_display());
+    ASSERT_TRUE(no_display.wait(exit_limit).has_value());
+    auto const build_step = panic_location(no_display.stderr_text());
+
+    for (auto const& location : context_phase) {
+        EXPECT_TRUE(location.starts_with("src/lib.cpp:")) << location;
+        EXPECT_EQ(location, context_phase.front());
+    }
+    EXPECT_TRUE(build_step.starts_with("src/lib.cpp:")) << build_step;
+    EXPECT_NE(build_step, context_phase.front());
+}
+
+// The main thread fills the asset table and moves it into the context thread's closure.
+TEST(StartupFailure, the_asset_table_is_filled_on_the_main_thread) {
+    Process program({TOLVANE_HARNESS, "--report-asset-table-thread"}, without_display());
+    ASSERT_TRUE(program.wait(exit_limit).has_value());
+    EXPECT_TRUE(program.stderr_text().starts_with("asset table filled on thread 'main'\n"))
+        << program.stderr_text();
 }
 
 TEST(StartupFailure, a_failed_allocation_writes_one_line_and_aborts_without_unwinding) {
