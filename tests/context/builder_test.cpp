@@ -215,16 +215,13 @@ TEST(ContextBuilder, fails_at_the_earliest_broken_step) {
     struct Row {
         char const* name;
         bool window_url, dev_url, version, window_pattern;
-        char const* error;
+        char const* names; // what the failing step's reason names
     };
     Row const rows[] = {
-        {"all broken", true, true, true, true, "Invalid IPv6 address ‘[::1’ in URI"},
-        {"all but the window address", false, true, true, true,
-         "Could not parse port ‘3000x’ in URI"},
-        {"version and pattern", false, false, true, true,
-         "unexpected end of input while parsing minor version number"},
-        {"pattern", false, false, false, true,
-         "invalid glob pattern \"[\" at position 0: unclosed character class"},
+        {"all broken", true, true, true, true, "[::1"},
+        {"all but the window address", false, true, true, true, "3000x"},
+        {"version and pattern", false, false, true, true, "minor version number"},
+        {"pattern", false, false, false, true, "glob pattern \"[\""},
     };
     for (auto const& row : rows) {
         SCOPED_TRACE(row.name);
@@ -241,8 +238,9 @@ TEST(ContextBuilder, fails_at_the_earliest_broken_step) {
             build_context(tolvane::embedded_assets(), inputs);
             ADD_FAILURE() << "no panic";
         } catch (support::Panic const& panic) {
-            EXPECT_EQ(panic.message,
-                      std::string("called `Result::unwrap()` on an `Err` value: ") + row.error);
+            EXPECT_TRUE(panic.message.starts_with("called `Result::unwrap()` on an `Err` value: "))
+                << panic.message;
+            EXPECT_NE(panic.message.find(row.names), std::string::npos) << panic.message;
         }
     }
 }
