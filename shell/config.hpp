@@ -14,9 +14,11 @@
 
 namespace shell {
 
-// The records below hold the settings the program gives a value or the shell reads. Settings
-// that the program leaves absent, empty or off and that nothing reads are not declared.
+// The records hold the settings that the program gives a value or that the shell reads. Each says
+// which further settings it leaves out: the program keeps them absent, empty or off, and nothing
+// reads them.
 
+// Besides the two policy slots, every security value is left out.
 struct SecuritySettings {
     /// The content-security policy for the application's pages; none when absent.
     std::optional<std::string> content_security_policy;
@@ -24,16 +26,18 @@ struct SecuritySettings {
     std::optional<std::string> dev_content_security_policy;
 };
 
+// Left out: one optional sub-record and three switches.
 struct AppSettings {
     /// The windows the shell knows, in the order it creates them.
     std::vector<WindowConfig> windows;
     SecuritySettings security;
 };
 
+// Left out: four optional values, an optional list of texts, a list and a switch.
 struct BuildSettings {
     /// Where a development build loads its pages from.
     std::optional<Url> dev_server_url;
-    /// The folder of the built-in front end, relative to the configuration.
+    /// The folder that holds the built-in front end's files.
     std::optional<std::filesystem::path> frontend_folder;
 };
 
@@ -60,8 +64,10 @@ SystemBundle default_gnu_linux_bundle();
 SystemBundle default_macos_bundle();
 SystemBundle default_ios_bundle();
 
+// Left out: the packaging data that nothing at run time reads (absent options, two maps, a few
+// switches and numbers).
 struct BundleSettings {
-    /// The icon files of the installed program, relative to the configuration.
+    /// The icon files of the installed program.
     std::vector<std::string> icons;
     WindowsBundle windows;
     SystemBundle gnu_linux;
@@ -69,6 +75,7 @@ struct BundleSettings {
     SystemBundle ios;
 };
 
+// Left out: two optional texts, one on either side of the product name.
 /// The application's configuration, fixed when the program is built.
 struct Config {
     std::optional<std::string> product_name;
