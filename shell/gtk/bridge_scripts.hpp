@@ -18,7 +18,7 @@ inline constexpr std::string_view page_script = R"JS((() => {
   if (Object.prototype.hasOwnProperty.call(window, '__shell_invoke')) return;
   const pending = new Map();
   let next = 1;
-  window.addEventListener('__shell_bridge_reply', (event) => {
+  const on_reply = (event) => {
     if (typeof event.detail !== 'string') return;
     let reply;
     try { reply = JSON.parse(event.detail); } catch (_) { return; }
@@ -28,7 +28,25 @@ inline constexpr std::string_view page_script = R"JS((() => {
     pending.delete(reply.id);
     if (reply.ok === true) call.resolve(reply.value);
     else call.reject(typeof reply.error === 'string' ? reply.error : 'invalid reply');
-  });
+  };
+  // document.open() takes every listener off the window, and keeps this script's globals. The
+  // listener goes back when the document's content is replaced, and before each call.
+  const listen = () => window.addEventListener('__shell_bridge_reply', on_reply);
+  listen();
+  new MutationObserver(listen).observe(document, { childList: true });
+  // The isolated script cancels each request it takes. One that nobody took is sent once more
+  // after the observers have run, then given up, so that the call still settles.
+  const send = (id, request, retry) => {
+    const event = new CustomEvent('__shell_bridge_request', { detail: request, cancelable: true });
+    if (!window.dispatchEvent(event)) return;
+    if (retry) {
+      queueMicrotask(() => send(id, request, false));
+      return;
+    }
+    const call = pending.get(id);
+    pending.delete(id);
+    if (call) call.reject('the shell bridge is not available in this document');
+  };
   Object.defineProperty(window, '__shell_invoke', {
     value: (cmd, args) => new Promise((resolve, reject) => {
       const id = next++;
@@ -40,7 +58,8 @@ inline constexpr std::string_view page_script = R"JS((() => {
         return;
       }
       pending.set(id, { resolve, reject });
-      window.dispatchEvent(new CustomEvent('__shell_bridge_request', { detail: request }));
+      listen();
+      send(id, request, true);
     }),
   });
 })();)JS";
@@ -66,7 +85,11 @@ inline constexpr std::string_view isolated_script = R"JS((() => {
     } catch (_) {}
     return null;
   };
-  window.addEventListener('__shell_bridge_request', (event) => {
+  const on_request = (event) => {
+    // Cancelling tells the page script the request was taken. The engine injects this script
+    // again into a written document, so an earlier copy may listen too: only one takes it.
+    event.preventDefault();
+    event.stopImmediatePropagation();
     const request = event.detail;
     if (typeof request !== 'string') {
       answer({ id: null, ok: false, error: 'malformed bridge message: the request is not a text' });
@@ -94,7 +117,12 @@ inline constexpr std::string_view isolated_script = R"JS((() => {
         answer(reply);
       },
       (error) => answer({ id, ok: false, error: String(error) }));
-  }, true);
+  };
+  // Like the page script's listener, this one goes back after document.open(), before the
+  // engine injects this script again once the new document is written.
+  const listen = () => window.addEventListener('__shell_bridge_request', on_request, true);
+  listen();
+  new MutationObserver(listen).observe(document, { childList: true });
 })();)JS";
 
 } // namespace shell::gtk::scripts

@@ -3,6 +3,7 @@
 // It prints on its error stream:
 //   TITLE <title>     each title the web view's document takes (the pages report through it)
 //   SERVED <path>     each path the local origin is asked for
+//   CALL <id>         the request id of each message the bridge's native handler receives
 // A page title "navigate:<url>" makes the shell load <url> in the web view. With --probe-key,
 // the first "report:" title makes the harness post two calls straight from the bridge's own
 // script world, one without the invoke key and one with a wrong key; their replies become the
@@ -58,6 +59,8 @@ public:
             return bytes(m_channels);
         if (path == "/local.html")
             return bytes(tolvane::test::bridge_pages::local_page);
+        if (path == "/reopened.html")
+            return bytes(tolvane::test::bridge_pages::reopened_page);
         if (path == "/after.html")
             return bytes(tolvane::test::bridge_pages::after_page);
         if (path == "/framed.html")
@@ -105,6 +108,30 @@ void on_title(WebKitWebView* webview, GParamSpec*, gpointer) {
     }
 }
 
+gboolean on_bridge_message(GSignalInvocationHint*, guint count, GValue const* values, gpointer) {
+    if (count < 2)
+        return TRUE;
+    auto* value = static_cast<JSCValue*>(g_value_get_object(&values[1]));
+    if (!value || !jsc_value_is_string(value))
+        return TRUE;
+    char* text = jsc_value_to_string(value);
+    auto message = nlohmann::json::parse(text, nullptr, false);
+    g_free(text);
+    if (message.is_object() && message["request"].is_string()) {
+        auto request = nlohmann::json::parse(message["request"].get<std::string>(), nullptr, false);
+        if (request.is_object())
+            print("CALL " + request["id"].dump());
+    }
+    return TRUE;
+}
+
+// Sees each message before the shell's handler, which ends the signal's emission.
+void watch_bridge_messages() {
+    guint signal =
+        g_signal_lookup("script-message-with-reply-received", WEBKIT_TYPE_USER_CONTENT_MANAGER);
+    g_signal_add_emission_hook(signal, 0, &on_bridge_message, nullptr, nullptr);
+}
+
 void watch_titles() {
     GList* windows = gtk_window_list_toplevels();
     for (GList* w = windows; w; w = w->next)
@@ -142,8 +169,10 @@ int main(int argc, char** argv) {
         auto app = support::unwrap(shell::default_builder().build(std::move(context)),
                                    std::source_location::current());
         std::move(app).run([](shell::App&, shell::RunEvent const& event) {
-            if (std::holds_alternative<shell::ReadyEvent>(event))
+            if (std::holds_alternative<shell::ReadyEvent>(event)) {
                 watch_titles();
+                watch_bridge_messages();
+            }
         });
     });
 }

@@ -94,6 +94,42 @@ inline constexpr std::string_view local_page = R"HTML(<!doctype html>
 </script></body></html>
 )HTML";
 
+// Replaces its own document with document.open()/document.write(): calls in flight, made
+// while the document is empty or open, and from a script of the written document. A call
+// that has not settled after five seconds reports "timeout".
+inline constexpr std::string_view reopened_page = R"HTML(<!doctype html>
+<html><head><title>reopened</title><script src="/common.js"></script></head>
+<body><script>
+(async () => {
+  const t = window.__test;
+  const settled = (call) => Promise.race([call,
+    new Promise((resolve) => setTimeout(() => resolve('timeout'), 5000))]);
+  const report = { before: await t.call('plugin:window|title') };
+  const in_flight = t.call('plugin:window|title');
+  document.open();
+  const while_empty = t.call('plugin:window|title');
+  document.write('<!doctype html><html><head><title>rewritten</title></head><body><p>rewritten</p>' +
+    '<script>window.__written = window.__test.call("plugin:window|title");<\/script></body></html>');
+  document.close();
+  report.in_flight = await settled(in_flight);
+  report.while_empty = await settled(while_empty);
+  report.written = await settled(window.__written);
+  report.after = await settled(t.call('plugin:window|title'));
+  // Once more, from a later task, on a written document: a call in flight with no other call
+  // after it, and one answered while the document is open.
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  const alone = t.call('plugin:window|title');
+  document.open();
+  report.in_flight_alone = await settled(alone);
+  report.while_open = await settled(t.call('plugin:window|title'));
+  document.write('<!doctype html><title>again</title><p>again</p>');
+  document.close();
+  report.again = await settled(t.call('plugin:window|title'));
+  t.report(report);
+})();
+</script></body></html>
+)HTML";
+
 // Loaded by the shell's own navigation away from a remote page.
 inline constexpr std::string_view after_page = R"HTML(<!doctype html>
 <html><head><title>after</title><script src="/common.js"></script></head>

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -100,17 +101,21 @@ protected:
         return std::make_unique<Process>(argv, m_profile.env());
     }
 
-    // The whole lines the harness has written so far that start with "TITLE " + `prefix`.
-    static std::vector<std::string> titles(Process& process, std::string_view prefix) {
+    // The whole lines the harness has written so far that start with `start`, without it.
+    static std::vector<std::string> lines(Process& process, std::string_view start) {
         auto text = process.stderr_text();
         // Only whole lines: the harness may be writing the last one.
-        std::istringstream lines(text.substr(0, text.rfind('\n') + 1));
+        std::istringstream all(text.substr(0, text.rfind('\n') + 1));
         std::vector<std::string> found;
-        std::string const start = "TITLE " + std::string(prefix);
-        for (std::string line; std::getline(lines, line);)
+        for (std::string line; std::getline(all, line);)
             if (line.starts_with(start))
                 found.push_back(line.substr(start.size()));
         return found;
+    }
+
+    // The titles the page has taken that start with `prefix`, without it.
+    static std::vector<std::string> titles(Process& process, std::string_view prefix) {
+        return lines(process, "TITLE " + std::string(prefix));
     }
 
     // The JSON of the first title that starts with `prefix`.
@@ -247,6 +252,23 @@ TEST_F(Bridge, malformed_messages_get_an_error_reply_and_the_bridge_keeps_answer
     EXPECT_EQ(report["ids"], ids);
     EXPECT_EQ(report["after_malformed"], "ok:\"Tolvane\"");
     EXPECT_TRUE(harness->running());
+}
+
+// document.open() clears the window's event listeners; every call still settles, with its answer.
+TEST_F(Bridge, every_call_settles_after_the_page_replaces_its_document) {
+    auto harness = start("main", "app://localhost/reopened.html");
+    auto report = this->report(*harness);
+    ASSERT_TRUE(report.is_object());
+    json const title = "ok:\"Tolvane\"";
+    json const expected = {{"before", title},     {"in_flight", title}, {"while_empty", title},
+                           {"written", title},    {"after", title},     {"in_flight_alone", title},
+                           {"while_open", title}, {"again", title}};
+    EXPECT_EQ(report, expected);
+    // The engine injects the bridge again into a written document: each call still goes to
+    // the native side once (the page numbers its calls from 1).
+    auto calls = lines(*harness, "CALL ");
+    std::ranges::sort(calls);
+    EXPECT_EQ(calls, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
 }
 
 TEST_F(Bridge, a_local_page_in_a_window_of_another_label_is_refused) {
