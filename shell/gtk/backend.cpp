@@ -1,6 +1,7 @@
 #include "shell/gtk/backend.hpp"
 
 #include "shell/gtk/bridge.hpp"
+#include "shell/gtk/display.hpp"
 #include "shell/gtk/scheme.hpp"
 
 #include <filesystem>
@@ -175,6 +176,7 @@ void GtkBackend::run(BackendEvents& events) {
 std::expected<std::unique_ptr<Backend>, std::string> create_backend(BackendOptions const& options) {
     if (!gtk_init_check(nullptr, nullptr))
         return std::unexpected(std::string("failed to initialize GTK: cannot open the display"));
+    exit_when_display_lost();
     return std::make_unique<GtkBackend>(options);
 }
 

@@ -16,8 +16,8 @@ int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
 } // namespace
 
-XDisplay::XDisplay()
-    : m_display(XOpenDisplay(nullptr)) {
+XDisplay::XDisplay(char const* name)
+    : m_display(XOpenDisplay(name)) {
     if (!m_display)
         throw std::runtime_error("cannot open the X display");
     XSetErrorHandler(&ignore_x_error);

@@ -25,10 +25,11 @@ struct Pixel {
     std::uint8_t r, g, b;
 };
 
-/// A connection to the X server named by DISPLAY, for looking at a program's windows.
+/// A connection to an X server, for looking at a program's windows.
 class XDisplay {
 public:
-    XDisplay();
+    /// Connects to `name`, or to the display DISPLAY names.
+    explicit XDisplay(char const* name = nullptr);
     ~XDisplay();
     XDisplay(XDisplay const&) = delete;
     XDisplay& operator=(XDisplay const&) = delete;
