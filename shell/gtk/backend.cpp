@@ -2,6 +2,7 @@
 
 #include "shell/gtk/bridge.hpp"
 #include "shell/gtk/display.hpp"
+#include "shell/gtk/recovery.hpp"
 #include "shell/gtk/scheme.hpp"
 
 #include <filesystem>
@@ -97,6 +98,7 @@ NativeWindow::NativeWindow(GtkBackend& backend, WindowConfig const& config,
         WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend.web_context(),
                                      "user-content-manager", m_content.get(), nullptr));
     apply_webview_settings(m_webview, config);
+    watch_failures(m_webview);
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_webview));
     g_signal_connect(m_window, "destroy", G_CALLBACK(&NativeWindow::on_destroy), this);
 

@@ -33,13 +33,15 @@ std::string HttpRequest::header(std::string const& name) const {
     return {};
 }
 
-HttpServer::HttpServer(std::function<HttpResponse(HttpRequest const&)> handler)
+HttpServer::HttpServer(std::function<HttpResponse(HttpRequest const&)> handler, int port)
     : m_handler(std::move(handler)) {
     m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int reuse = 1;
+    setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
     socklen_t length = sizeof address;
     if (m_listener < 0 ||
         bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
@@ -54,6 +56,19 @@ HttpServer::~HttpServer() {
     m_stopping = true;
     m_thread.join();
     close(m_listener);
+}
+
+int unused_port() {
+    int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (probe < 0 || bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("cannot find a free port on 127.0.0.1");
+    close(probe);
+    return ntohs(address.sin_port);
 }
 
 std::string HttpServer::url(std::string const& path) const {

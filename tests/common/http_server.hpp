@@ -27,10 +27,11 @@ struct HttpResponse {
     int status = 200;
 };
 
-/// An HTTP/1.0 server on 127.0.0.1 and a port the system picks, for one test; stops when destroyed.
+/// An HTTP/1.0 server on 127.0.0.1 and `port`, or one the system picks, for one test; stops
+/// when destroyed.
 class HttpServer {
 public:
-    explicit HttpServer(std::function<HttpResponse(HttpRequest const&)> handler);
+    explicit HttpServer(std::function<HttpResponse(HttpRequest const&)> handler, int port = 0);
     HttpServer(HttpServer const&) = delete;
     HttpServer& operator=(HttpServer const&) = delete;
     ~HttpServer();
@@ -50,5 +51,8 @@ private:
     std::vector<HttpRequest> m_requests;
     std::thread m_thread;
 };
+
+/// A port on 127.0.0.1 that nothing listens on now, for an address that is not served yet.
+int unused_port();
 
 } // namespace tolvane::test

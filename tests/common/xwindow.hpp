@@ -46,6 +46,8 @@ public:
     std::optional<std::vector<std::uint8_t>> icon(XWindowId window, int size);
     /// Asks the window to close, as a window manager's close button does.
     void request_close(XWindowId window);
+    /// Clicks the first mouse button at (`x`, `y`) in the window, as a user does.
+    void click(XWindowId window, int x, int y);
     /// The window's pixels as the X server has them.
     std::vector<Pixel> pixels(XWindowId window, Rect const& area);
 

@@ -1,0 +1,245 @@
+// The real start-up routine in a real window when the hosted app cannot be reached or its web
+// process dies: the shell's own page in place of a blank or plain-text window, a button on it
+// that tries again, and the page back without a restart.
+
+#include "tests/common/http_server.hpp"
+#include "tests/common/process.hpp"
+#include "tests/common/xwindow.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+using namespace std::chrono_literals;
+using tolvane::test::HttpRequest;
+using tolvane::test::HttpResponse;
+using tolvane::test::HttpServer;
+using tolvane::test::Pixel;
+using tolvane::test::Process;
+using tolvane::test::wait_until;
+using tolvane::test::XWindowId;
+
+namespace {
+
+constexpr auto limit = 30s;
+
+constexpr std::string_view hosted_title = "hosted";
+constexpr Pixel hosted_colour{0x20, 0x60, 0xc0};
+
+HttpResponse hosted_app(HttpRequest const&) {
+    return {{},
+            "<!doctype html><html><head><title>hosted</title></head>"
+            "<body style=\"margin:0;background:#2060c0\"><p>hosted</p></body></html>"};
+}
+
+bool same(Pixel a, Pixel b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+class Recovery : public ::testing::Test {
+protected:
+    std::unique_ptr<Process> start(std::string const& url) {
+        return std::make_unique<Process>(
+            std::vector<std::string>{TOLVANE_HARNESS, "--titles", "--window-url=" + url},
+            m_profile.env());
+    }
+
+    XWindowId open(Process& program) {
+        std::optional<XWindowId> window;
+        wait_until([&] { return (window = x.find_window(program.pid())) || !program.running(); },
+                   limit);
+        if (!window)
+            ADD_FAILURE() << "no window appeared; stderr:\n" << program.stderr_text();
+        return window.value_or(0);
+    }
+
+    // How many times the page has taken `title` so far.
+    static std::size_t title_count(Process& program, std::string_view title) {
+        std::istringstream lines(program.stderr_text());
+        std::size_t count = 0;
+        for (std::string line; std::getline(lines, line);)
+            count += line == "TITLE " + std::string(title);
+        return count;
+    }
+
+    static bool wait_for_title(Process& program, std::string_view title, std::size_t count = 1) {
+        bool seen = wait_until(
+            [&] { return title_count(program, title) >= count || !program.running(); }, limit);
+        if (!seen || title_count(program, title) < count)
+            ADD_FAILURE() << "no title \"" << title << "\" (" << count << "); stderr:\n"
+                          << program.stderr_text();
+        return seen;
+    }
+
+    // The shell's page: the built-in page's near-black background and an orange button, whose
+    // centre this returns.
+    std::optional<std::pair<int, int>> shell_page_button(XWindowId window) {
+        std::optional<std::pair<int, int>> centre;
+        wait_until(
+            [&] {
+                auto area = x.geometry(window);
+                auto pixels = x.pixels(window, {0, 0, area.width, area.height});
+                if (!same(pixels.front(), Pixel{0x07, 0x07, 0x08}))
+                    return false;
+                int left = area.width, right = -1, top = area.height, bottom = -1;
+                for (int y = 0; y < area.height; ++y)
+                    for (int x = 0; x < area.width; ++x)
+                        if (same(pixels[static_cast<std::size_t>(y * area.width + x)],
+                                 Pixel{0xFF, 0x48, 0x00})) {
+                            left = std::min(left, x), right = std::max(right, x);
+                            top = std::min(top, y), bottom = std::max(bottom, y);
+                        }
+                if (right < 0)
+                    return false;
+                centre = {(left + right) / 2, (top + bottom) / 2};
+                return true;
+            },
+            limit);
+        if (!centre)
+            ADD_FAILURE() << "the window shows no page of the shell's own";
+        return centre;
+    }
+
+    bool shows_hosted_app(XWindowId window) {
+        return wait_until(
+            [&] {
+                return same(x.pixels(window, {0, 0, 1, 1}).front(), hosted_colour);
+            },
+            limit);
+    }
+
+    void close_and_expect_exit_zero(Process& program, XWindowId window) {
+        x.request_close(window);
+        auto ended = program.wait(limit);
+        ASSERT_TRUE(ended.has_value()) << "the program did not end after its window closed";
+        EXPECT_EQ(ended->exit_code, 0) << program.stderr_text();
+    }
+
+    tolvane::test::XDisplay x;
+    tolvane::test::TempProfile m_profile;
+};
+
+TEST_F(Recovery, an_unreachable_host_shows_a_page_whose_button_tries_again) {
+    int const port = tolvane::test::unused_port();
+    auto program = start("http://127.0.0.1:" + std::to_string(port) + "/?app=1");
+    XWindowId window = open(*program);
+    ASSERT_NE(window, 0u);
+    // Connection refused: the shell's page says so, in place of the engine's line of text.
+    ASSERT_TRUE(wait_for_title(*program, "Serveur injoignable"));
+    auto button = shell_page_button(window);
+    ASSERT_TRUE(button);
+
+    HttpServer site(&hosted_app, port);
+    x.click(window, button->first, button->second);
+    ASSERT_TRUE(wait_for_title(*program, hosted_title));
+    EXPECT_TRUE(shows_hosted_app(window));
+    auto requests = site.requests();
+    EXPECT_TRUE(std::ranges::any_of(requests, [](auto const& r) { return r.path == "/?app=1"; }));
+    close_and_expect_exit_zero(*program, window);
+}
+
+// Runs the rest of a test in a network namespace of its own, holding only a loopback device
+// and no route out, as a computer without a network has; `connect` gives it a default route.
+class NoNetwork {
+public:
+    NoNetwork()
+        : m_outside(::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC)) {
+        if (m_outside < 0 || unshare(CLONE_NEWNET) != 0)
+            return;
+        m_inside = ip({"link", "set", "lo", "up"});
+    }
+    NoNetwork(NoNetwork const&) = delete;
+    NoNetwork& operator=(NoNetwork const&) = delete;
+    ~NoNetwork() {
+        if (m_outside >= 0) {
+            setns(m_outside, CLONE_NEWNET);
+            close(m_outside);
+        }
+    }
+
+    bool inside() const noexcept { return m_inside; }
+    bool connect() { return ip({"route", "add", "default", "dev", "lo"}); }
+
+private:
+    static bool ip(std::vector<std::string> args) {
+        args.insert(args.begin(), "/usr/sbin/ip");
+        Process ip(args);
+        auto ended = ip.wait(10s);
+        return ended && ended->exit_code == 0;
+    }
+
+    int m_outside;
+    bool m_inside = false;
+};
+
+TEST_F(Recovery, started_without_a_network_the_page_comes_by_itself_once_there_is_one) {
+    NoNetwork offline;
+    if (!offline.inside())
+        GTEST_SKIP() << "cannot make a network namespace here: " << std::strerror(errno);
+    int const port = tolvane::test::unused_port();
+    auto program = start("http://127.0.0.1:" + std::to_string(port) + "/?app=1");
+    XWindowId window = open(*program);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(wait_for_title(*program, "Pas de connexion Internet"));
+    ASSERT_TRUE(shell_page_button(window));
+
+    HttpServer site(&hosted_app, port);
+    ASSERT_TRUE(offline.connect());
+    ASSERT_TRUE(wait_for_title(*program, hosted_title));
+    EXPECT_TRUE(shows_hosted_app(window));
+    close_and_expect_exit_zero(*program, window);
+}
+
+// The web view's process among the program's children, other than those in `gone`.
+std::optional<pid_t> web_process(pid_t program, std::vector<pid_t> const& gone) {
+    for (pid_t child : tolvane::test::children_of(program)) {
+        std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.starts_with("WebKitWebProces") && std::ranges::find(gone, child) == gone.end())
+            return child;
+    }
+    return std::nullopt;
+}
+
+TEST_F(Recovery, a_killed_web_process_brings_the_page_back_and_a_second_quick_kill_shows_a_page) {
+    HttpServer site(&hosted_app);
+    auto program = start(site.url("/?app=1"));
+    XWindowId window = open(*program);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(wait_for_title(*program, hosted_title));
+
+    std::vector<pid_t> killed;
+    auto kill_web_process = [&] {
+        std::optional<pid_t> victim;
+        ASSERT_TRUE(
+            wait_until([&] { return (victim = web_process(program->pid(), killed)); }, limit));
+        kill(*victim, SIGKILL);
+        killed.push_back(*victim);
+    };
+
+    kill_web_process();
+    ASSERT_TRUE(wait_for_title(*program, hosted_title, 2)) << "the page did not come back";
+    EXPECT_TRUE(shows_hosted_app(window));
+
+    // Killed again at once: the shell's page, not a reload in a loop.
+    kill_web_process();
+    ASSERT_TRUE(wait_for_title(*program, "La page s’est arrêtée"));
+    auto button = shell_page_button(window);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(title_count(*program, hosted_title), 2u);
+
+    x.click(window, button->first, button->second);
+    ASSERT_TRUE(wait_for_title(*program, hosted_title, 3));
+    EXPECT_TRUE(shows_hosted_app(window));
+    close_and_expect_exit_zero(*program, window);
+}
+
+} // namespace
