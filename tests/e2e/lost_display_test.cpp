@@ -1,5 +1,6 @@
-// The real program when its X server goes away under it: one line on the error stream and the
-// exit code of a fatal failure. Each case runs an X server of its own, which it then stops.
+// The program's start-up routine when its X server goes away under it: one line on the error
+// stream and the exit code of a fatal failure. Each case runs an X server of its own, which it
+// then stops.
 
 #include "tests/common/process.hpp"
 #include "tests/common/xwindow.hpp"
@@ -36,8 +37,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         char const* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", nullptr};
-        int rc = posix_spawnp(&m_pid, argv[0], &actions, nullptr, const_cast<char**>(argv),
-                              environ);
+        int rc =
+            posix_spawnp(&m_pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         if (rc != 0) {
@@ -83,12 +84,20 @@ TEST(LostDisplay, ends_the_program_with_one_line_and_code_101) {
         SCOPED_TRACE(c.name);
         XServer server;
         tolvane::test::TempProfile profile;
-        Process program({TOLVANE_BINARY}, profile.env({{"DISPLAY", server.name()}}));
+        // The built-in page, whose title says when the web view's process is up and running:
+        // one that is still starting writes a warning of its own when it finds no display.
+        Process program({TOLVANE_HARNESS, "--window-url=app://localhost/", "--titles"},
+                        profile.env({{"DISPLAY", server.name()}}));
+        std::string const shown = "TITLE Tolvane\n";
         {
             // Closed before the server stops, or this process would lose its display as well.
             tolvane::test::XDisplay x(server.name().c_str());
             ASSERT_TRUE(tolvane::test::wait_until(
-                [&] { return x.find_window(program.pid()).has_value() || !program.running(); },
+                [&] {
+                    return (x.find_window(program.pid()) &&
+                            program.stderr_text().ends_with(shown)) ||
+                           !program.running();
+                },
                 limit));
             ASSERT_TRUE(program.running()) << program.stderr_text();
         }
@@ -97,7 +106,7 @@ TEST(LostDisplay, ends_the_program_with_one_line_and_code_101) {
         ASSERT_TRUE(ended.has_value()) << "the program outlived its display";
         EXPECT_EQ(ended->exit_code, 101);
         EXPECT_EQ(program.stderr_text(),
-                  "error: lost the connection to the display " + server.name() + "\n");
+                  shown + "error: lost the connection to the display " + server.name() + "\n");
     }
 }
 
