@@ -1,5 +1,6 @@
 #include "shell/gtk/recovery.hpp"
 
+#include "shell/glib.hpp"
 #include "shell/recovery.hpp"
 
 #include <gio/gio.h>
@@ -19,13 +20,11 @@ struct UriParts {
 };
 
 std::optional<UriParts> uri_parts(char const* uri) {
-    GUri* parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr;
+    GOwnedUri parsed(uri ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr);
     if (!parsed)
         return std::nullopt;
-    char const* host = g_uri_get_host(parsed);
-    UriParts parts{g_uri_get_scheme(parsed), host ? host : ""};
-    g_uri_unref(parsed);
-    return parts;
+    char const* host = g_uri_get_host(parsed.get());
+    return UriParts{g_uri_get_scheme(parsed.get()), host ? host : ""};
 }
 
 LoadFailure classify(GError const* error, bool network_available) {
