@@ -102,9 +102,12 @@ NativeWindow::NativeWindow(GtkBackend& backend, WindowConfig const& config,
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_webview));
     g_signal_connect(m_window, "destroy", G_CALLBACK(&NativeWindow::on_destroy), this);
 
-    webkit_web_view_load_uri(m_webview, start_address.c_str());
-    if (config.visible)
+    // Map first: starting the load takes long, and the map request need not wait for it.
+    if (config.visible) {
         gtk_widget_show_all(GTK_WIDGET(m_window));
+        gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(m_window)));
+    }
+    webkit_web_view_load_uri(m_webview, start_address.c_str());
 }
 
 NativeWindow::~NativeWindow() {
