@@ -1,0 +1,51 @@
+// The native side of one script-bridge call, without the web view: the isolated script's
+// message text in, the reply text out, through the same steps the GTK back end takes.
+
+#include "shell/bridge/message.hpp"
+#include "tests/shell/app_fixture.hpp"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+std::string message_text(std::string const& key, std::string_view origin) {
+    nlohmann::json request{{"id", 7}, {"cmd", "plugin:window|title"}, {"args", nullptr}};
+    return nlohmann::json{{"key", key},
+                          {"origin", origin},
+                          {"location_origin", origin},
+                          {"ancestors", nlohmann::json::array()},
+                          {"url", std::string(origin) + "/index.html"},
+                          {"request", request.dump()}}
+        .dump();
+}
+
+void one_call(benchmark::State& state, std::string_view origin) {
+    auto app = test_app::build_app();
+    test_app::TitledWindow window("main");
+    auto const text = message_text(app.invoke_key(), origin);
+    for (auto _ : state) {
+        auto message = shell::bridge::parse_message(text);
+        if (!message) {
+            state.SkipWithError(message.error().message.c_str());
+            return;
+        }
+        shell::InvokeRequest request{
+            .command = std::move(message->command),
+            .payload = std::move(message->payload),
+            .invoke_key = std::move(message->invoke_key),
+            .caller = {.window_label = "main",
+                       .webview_label = "main",
+                       .local = message->local,
+                       .url = std::move(message->url)},
+            .window = &window,
+        };
+        auto reply = shell::bridge::reply_text(message->id, app.invoke(request));
+        benchmark::DoNotOptimize(reply);
+    }
+}
+// `plugin:window|title` from a local page, which runs it, and from a remote page, refused.
+BENCHMARK_CAPTURE(one_call, local_window_title, std::string_view("app://localhost"));
+BENCHMARK_CAPTURE(one_call, remote_window_title, std::string_view("https://tolvane.com"));
+
+} // namespace
