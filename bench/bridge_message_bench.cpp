@@ -21,8 +21,8 @@ std::string message_text(std::string const& key, std::string_view origin) {
 }
 
 void one_call(benchmark::State& state, std::string_view origin) {
-    auto app = test_app::build_app();
-    test_app::TitledWindow window("main");
+    auto app = tolvane::test::build_app();
+    tolvane::test::TitledWindow window("main");
     auto const text = message_text(app.invoke_key(), origin);
     for (auto _ : state) {
         auto message = shell::bridge::parse_message(text);
