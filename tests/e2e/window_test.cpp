@@ -80,19 +80,23 @@ TEST_F(ProgramWindow, leaves_an_inherited_runtime_folder_and_ignores_extra_argum
     ASSERT_NE(window, 0u);
     expect_main_window(window);
 
-    std::vector<pid_t> children;
-    ASSERT_TRUE(tolvane::test::wait_until(
-        [&] { return !(children = tolvane::test::children_of(program.pid())).empty(); },
-        window_limit))
-        << "the web view started no process";
+    // The window maps before the web view starts its processes, so a child may still be in
+    // the middle of its exec, with no environment to read yet: look until each one shows it.
     std::string const inherited =
         std::string("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER=/inherited/runtime") + '\0';
-    for (pid_t child : children) {
-        SCOPED_TRACE(child);
+    auto const inherits = [&](pid_t child) {
         auto const environment = tolvane::test::environ_of(child);
-        EXPECT_TRUE(environment.starts_with(inherited) ||
-                    environment.find('\0' + inherited) != std::string::npos);
-    }
+        return environment.starts_with(inherited) ||
+               environment.find('\0' + inherited) != std::string::npos;
+    };
+    std::vector<pid_t> children;
+    EXPECT_TRUE(tolvane::test::wait_until(
+        [&] {
+            children = tolvane::test::children_of(program.pid());
+            return !children.empty() && std::ranges::all_of(children, inherits);
+        },
+        window_limit))
+        << children.size() << " processes of the web view, not all with the inherited value";
 
     close_and_expect_exit_zero(program, window);
 }
