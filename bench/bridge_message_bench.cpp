@@ -1,7 +1,7 @@
 // The native side of one script-bridge call, without the web view: the isolated script's
-// message text in, the reply text out, through the same steps the GTK back end takes.
+// message text in, the reply text out, as the GTK back end hands it over.
 
-#include "shell/bridge/message.hpp"
+#include "shell/bridge/handler.hpp"
 #include "tests/shell/app_fixture.hpp"
 
 #include <benchmark/benchmark.h>
@@ -25,22 +25,7 @@ void one_call(benchmark::State& state, std::string_view origin) {
     tolvane::test::TitledWindow window("main");
     auto const text = message_text(app.invoke_key(), origin);
     for (auto _ : state) {
-        auto message = shell::bridge::parse_message(text);
-        if (!message) {
-            state.SkipWithError(message.error().message.c_str());
-            return;
-        }
-        shell::InvokeRequest request{
-            .command = std::move(message->command),
-            .payload = std::move(message->payload),
-            .invoke_key = std::move(message->invoke_key),
-            .caller = {.window_label = "main",
-                       .webview_label = "main",
-                       .local = message->local,
-                       .url = std::move(message->url)},
-            .window = &window,
-        };
-        auto reply = shell::bridge::reply_text(message->id, app.invoke(request));
+        auto reply = shell::bridge::handle_message(app, window, text);
         benchmark::DoNotOptimize(reply);
     }
 }

@@ -9,6 +9,7 @@
 #include "capabilities/grant.hpp"
 #include "capabilities/manifests.hpp"
 #include "shell/app.hpp"
+#include "shell/gtk/default_builder.hpp"
 #include "support/panic.hpp"
 
 #include <gtk/gtk.h>
