@@ -2,10 +2,9 @@
 
 #include "shell/gtk/bridge.hpp"
 #include "shell/gtk/display.hpp"
+#include "shell/gtk/profile.hpp"
 #include "shell/gtk/recovery.hpp"
 #include "shell/gtk/scheme.hpp"
-
-#include <filesystem>
 
 namespace shell::gtk {
 
@@ -72,10 +71,6 @@ GOwned<GdkPixbuf> pixbuf_for(Icon const& icon) {
         static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr));
 }
 
-std::string profile_dir(char const* base, std::string const& identifier) {
-    return (std::filesystem::path(base) / identifier).string();
-}
-
 } // namespace
 
 NativeWindow::NativeWindow(GtkBackend& backend, WindowConfig const& config,
@@ -135,15 +130,7 @@ void NativeWindow::on_destroy(GtkWidget*, gpointer self) {
 GtkBackend::GtkBackend(BackendOptions options)
     : m_options(std::move(options)) {
     // A persistent profile per application, so that a user stays signed in across runs.
-    auto data = profile_dir(g_get_user_data_dir(), m_options.identifier);
-    auto cache = profile_dir(g_get_user_cache_dir(), m_options.identifier);
-    GOwned<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
-        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
-    m_context.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
-    auto cookies = (std::filesystem::path(data) / "cookies.sqlite").string();
-    webkit_cookie_manager_set_persistent_storage(
-        webkit_web_context_get_cookie_manager(m_context.get()), cookies.c_str(),
-        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    m_context = create_profile_context(m_options.identifier);
     register_local_scheme(*this);
 }
 
