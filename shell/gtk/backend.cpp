@@ -2,6 +2,7 @@
 
 #include "shell/gtk/bridge.hpp"
 #include "shell/gtk/display.hpp"
+#include "shell/gtk/navigation.hpp"
 #include "shell/gtk/profile.hpp"
 #include "shell/gtk/recovery.hpp"
 #include "shell/gtk/scheme.hpp"
@@ -94,6 +95,7 @@ NativeWindow::NativeWindow(GtkBackend& backend, WindowConfig const& config,
                                      "user-content-manager", m_content.get(), nullptr));
     apply_webview_settings(m_webview, config);
     watch_failures(m_webview);
+    install_navigation_guard(m_webview);
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_webview));
     g_signal_connect(m_window, "destroy", G_CALLBACK(&NativeWindow::on_destroy), this);
 
@@ -102,7 +104,7 @@ NativeWindow::NativeWindow(GtkBackend& backend, WindowConfig const& config,
         gtk_widget_show_all(GTK_WIDGET(m_window));
         gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(m_window)));
     }
-    webkit_web_view_load_uri(m_webview, start_address.c_str());
+    load(m_webview, start_address);
 }
 
 NativeWindow::~NativeWindow() {

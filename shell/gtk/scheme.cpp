@@ -74,8 +74,11 @@ void register_local_scheme(GtkBackend& backend) {
     webkit_web_context_register_uri_scheme(backend.web_context(), scheme.c_str(), &on_request,
                                            &backend, nullptr);
     // Local to the web process: remote pages can neither navigate to, frame nor fetch from it.
+    // Only a test build leaves it out, to show that the navigation policy holds on its own.
+#ifndef TOLVANE_TEST_ONLY_SCHEME_NOT_LOCAL
     webkit_security_manager_register_uri_scheme_as_local(
         webkit_web_context_get_security_manager(backend.web_context()), scheme.c_str());
+#endif
 }
 
 } // namespace shell::gtk

@@ -4,16 +4,17 @@
 //   TITLE <title>     each title the web view's document takes (the pages report through it)
 //   SERVED <path>     each path the local origin is asked for
 //   CALL <id>         the request id of each message the bridge's native handler receives
-// A page title "navigate:<url>" makes the shell load <url> in the web view. With --probe-key,
-// the first "report:" title makes the harness post two calls straight from the bridge's own
-// script world, one without the invoke key and one with a wrong key; their replies become the
-// title "keyprobe:<replies>".
+// A page title "navigate:<url>" makes the shell load <url> in the web view as its own load. With
+// --probe-key, the first "report:" title makes the harness post two calls straight from the
+// bridge's own script world, one without the invoke key and one with a wrong key; their replies
+// become the title "keyprobe:<replies>".
 //   shell_gtk_bridge_harness --label=<label> --url=<address> [--probe-key]
 
 #include "capabilities/grant.hpp"
 #include "capabilities/manifests.hpp"
 #include "shell/gtk/bridge_scripts.hpp"
 #include "shell/gtk/default_builder.hpp"
+#include "shell/gtk/navigation.hpp"
 #include "shell/plugins/channel.hpp"
 #include "support/panic.hpp"
 #include "tests/common/context.hpp"
@@ -65,6 +66,8 @@ public:
             return bytes(tolvane::test::bridge_pages::after_page);
         if (path == "/framed.html")
             return bytes(tolvane::test::bridge_pages::framed_page);
+        if (path == "/hop.html")
+            return bytes(tolvane::test::bridge_pages::hop_page);
         return std::nullopt;
     }
 
@@ -98,7 +101,7 @@ void on_title(WebKitWebView* webview, GParamSpec*, gpointer) {
                                         nullptr, nullptr, nullptr, nullptr, nullptr);
     constexpr std::string_view navigate = "navigate:";
     if (title.starts_with(navigate))
-        webkit_web_view_load_uri(webview, title.substr(navigate.size()).c_str());
+        shell::gtk::load(webview, title.substr(navigate.size()));
     if (probe_key && title.starts_with("report:")) {
         probe_key = false;
         std::string const world(shell::gtk::scripts::world_name);

@@ -138,6 +138,12 @@ inline constexpr std::string_view after_page = R"HTML(<!doctype html>
 </script></body></html>
 )HTML";
 
+// Goes on to another local page by itself.
+inline constexpr std::string_view hop_page = R"HTML(<!doctype html>
+<html><head><title>hop</title></head>
+<body><script>location.href = '/after.html';</script></body></html>
+)HTML";
+
 // Would be framed by a remote page; it reports to its parent if it ever runs.
 inline constexpr std::string_view framed_page = R"HTML(<!doctype html>
 <html><head><script src="/common.js"></script></head>

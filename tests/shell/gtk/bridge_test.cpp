@@ -92,10 +92,39 @@ constexpr std::string_view race_script = R"JS(
 })();
 )JS";
 
+// Sends a subframe, an about:blank frame of its own and then the top frame into the local
+// origin. Each attempt is followed by a frame from the remote site; the engine has decided on
+// the attempt by the time that frame has loaded.
+constexpr std::string_view escape_script = R"JS(
+(async () => {
+  const messages = [];
+  window.addEventListener('message', (event) => messages.push(String(event.data)));
+  const marker = () => new Promise((resolve) => {
+    const frame = document.createElement('iframe');
+    frame.onload = resolve;
+    frame.src = '/marker.html';
+    document.body.appendChild(frame);
+  });
+  const sub = document.createElement('iframe');
+  sub.src = 'app://localhost/framed.html';
+  document.body.appendChild(sub);
+  await marker();
+  const blank = document.createElement('iframe');
+  document.body.appendChild(blank);
+  blank.contentWindow.location.href = 'app://localhost/framed.html?blank';
+  await marker();
+  location.href = 'app://localhost/after.html';
+  await marker();
+  await marker();
+  window.__test.report({ frame_messages: messages, still_at: location.pathname });
+})();
+)JS";
+
 class Bridge : public testing::Test {
 protected:
-    std::unique_ptr<Process> start(std::string label, std::string url, bool probe_key = false) {
-        std::vector<std::string> argv{BRIDGE_HARNESS, "--label=" + label, "--url=" + url};
+    std::unique_ptr<Process> start(std::string label, std::string url, bool probe_key = false,
+                                   char const* harness = BRIDGE_HARNESS) {
+        std::vector<std::string> argv{harness, "--label=" + label, "--url=" + url};
         if (probe_key)
             argv.push_back("--probe-key");
         return std::make_unique<Process>(argv, m_profile.env());
@@ -156,6 +185,7 @@ protected:
             {"/remote.html", with_common(remote_script)},
             {"/frame.html", with_common(frame_script)},
             {"/race.html", with_common(race_script)},
+            {"/escape.html", with_common(escape_script)},
         };
         HttpResponse response{{"Access-Control-Allow-Origin: *"}, {}};
         if (request.method == "POST")
@@ -320,6 +350,39 @@ TEST_F(Bridge, a_remote_page_calling_while_the_shell_navigates_to_the_local_orig
     EXPECT_GE(answers.size(), 24u);
     for (auto const& answer : answers)
         ASSERT_EQ(answer, not_allowed);
+}
+
+// A back end built without the scheme's registration as local: the navigation policy alone
+// keeps a remote page's subframes and top frame out of the local origin.
+TEST_F(Bridge, the_navigation_policy_alone_keeps_a_remote_page_out_of_the_local_origin) {
+    auto harness =
+        start("main", m_server.url("/escape.html"), false, BRIDGE_HARNESS_SCHEME_NOT_LOCAL);
+    auto report = this->report(*harness);
+    ASSERT_TRUE(report.is_object());
+    EXPECT_EQ(report["still_at"], "/escape.html") << report.dump();
+    EXPECT_EQ(report["frame_messages"], json::array());
+    EXPECT_FALSE(served(*harness, "/framed.html"));
+    EXPECT_FALSE(served(*harness, "/after.html"));
+}
+
+// Only what a remote page starts is refused: a local page goes on to another local page, and
+// the shell's own load enters the local origin from a remote page.
+TEST_F(Bridge, local_pages_and_the_shell_still_navigate_into_the_local_origin) {
+    struct Case {
+        char const* name;
+        std::string url;
+    };
+    Case const cases[] = {
+        {"a local page", "app://localhost/hop.html"},
+        {"the shell from a remote page", m_server.url("/race.html")},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto harness = start("main", c.url, false, BRIDGE_HARNESS_SCHEME_NOT_LOCAL);
+        auto report = this->report(*harness);
+        ASSERT_TRUE(report.is_object());
+        EXPECT_EQ(report["after"], "ok:\"Tolvane\"");
+    }
 }
 
 TEST_F(Bridge, a_call_without_this_runs_invoke_key_never_reaches_the_tables) {

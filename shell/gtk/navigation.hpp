@@ -1,0 +1,16 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace shell::gtk {
+
+/// Holds the web view's navigations into the local scheme to the rule of the portable
+/// `LocalNavigationGuard`, a second wall behind the scheme's registration as local.
+void install_navigation_guard(WebKitWebView* webview);
+
+/// Loads `address` in the web view's top frame as the shell's own navigation.
+void load(WebKitWebView* webview, std::string const& address);
+
+} // namespace shell::gtk
