@@ -78,4 +78,9 @@ void load(WebKitWebView* webview, std::string const& address) {
     guard->expect_own_load(address, std::move(canonical));
 }
 
+void expect_own_load(WebKitWebView* webview, std::string const& address) {
+    if (auto* guard = guard_of(webview))
+        guard->expect_own_load(address, address);
+}
+
 } // namespace shell::gtk

@@ -13,4 +13,8 @@ void install_navigation_guard(WebKitWebView* webview);
 /// Loads `address` in the web view's top frame as the shell's own navigation.
 void load(WebKitWebView* webview, std::string const& address);
 
+/// Counts the next top-frame navigation to `address` as the shell's own, for the loads the shell
+/// starts by other calls than `load` (a reload, a page of its own standing in for an address).
+void expect_own_load(WebKitWebView* webview, std::string const& address);
+
 } // namespace shell::gtk

@@ -1,6 +1,7 @@
 #include "shell/gtk/recovery.hpp"
 
 #include "shell/glib.hpp"
+#include "shell/gtk/navigation.hpp"
 #include "shell/recovery.hpp"
 
 #include <gio/gio.h>
@@ -83,12 +84,13 @@ private:
     // The page stands in for `uri` and has its address, so that reloading it loads `uri` again.
     void show(std::string const& html, char const* uri) {
         m_own_page_pending = true;
+        expect_own_load(m_webview, uri);
         webkit_web_view_load_alternate_html(m_webview, html.c_str(), uri, uri);
     }
 
     void load_again(char const* uri) {
         m_own_page_pending = false;
-        webkit_web_view_load_uri(m_webview, uri);
+        load(m_webview, uri);
     }
 
     static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char const* uri, GError* error,
@@ -123,6 +125,8 @@ private:
             return;
         if (self.m_crashes.on_crash(CrashPolicy::Clock::now()) == AfterCrash::Reload) {
             self.m_own_page_pending = false;
+            if (char const* uri = webkit_web_view_get_uri(webview))
+                expect_own_load(webview, uri);
             webkit_web_view_reload(webview);
             return;
         }

@@ -8,8 +8,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -383,6 +387,28 @@ TEST_F(Bridge, local_pages_and_the_shell_still_navigate_into_the_local_origin) {
         ASSERT_TRUE(report.is_object());
         EXPECT_EQ(report["after"], "ok:\"Tolvane\"");
     }
+}
+
+// The shell's recovery reloads a local page that it loaded over a remote one: the reload is the
+// shell's own load, which the navigation policy lets in.
+TEST_F(Bridge, a_local_page_the_shell_loaded_over_a_remote_one_comes_back_after_a_crash) {
+    auto harness = start("main", m_server.url("/race.html"));
+    ASSERT_EQ(this->report(*harness)["after"], "ok:\"Tolvane\"");
+    std::optional<pid_t> web_process;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            for (pid_t child : tolvane::test::children_of(harness->pid())) {
+                std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+                std::string name;
+                if (std::getline(comm, name) && name.starts_with("WebKitWebProces"))
+                    web_process = child;
+            }
+            return web_process.has_value();
+        },
+        page_limit));
+    kill(*web_process, SIGKILL);
+    EXPECT_TRUE(wait_until([&] { return titles(*harness, "report:").size() == 2; }, page_limit))
+        << harness->stderr_text();
 }
 
 TEST_F(Bridge, a_call_without_this_runs_invoke_key_never_reaches_the_tables) {
