@@ -39,9 +39,11 @@ std::optional<PhfLayout> try_layout(std::uint64_t key, std::size_t bucket_count,
         buckets[hashes[i].g % bucket_count].push_back(i);
     std::vector<std::size_t> order(bucket_count);
     std::iota(order.begin(), order.end(), std::size_t{0});
-    // Largest buckets first, while most positions are still free.
-    std::ranges::stable_sort(
-        order, [&](std::size_t a, std::size_t b) { return buckets[a].size() > buckets[b].size(); });
+    // Largest buckets first, while most positions are still free; ties in bucket order.
+    std::ranges::sort(order, [&](std::size_t a, std::size_t b) {
+        return buckets[a].size() != buckets[b].size() ? buckets[a].size() > buckets[b].size()
+                                                      : a < b;
+    });
 
     PhfLayout layout{key, std::vector<support::Displacement>(bucket_count),
                      std::vector<std::size_t>(keys.size())};
