@@ -57,6 +57,9 @@ std::expected<std::string, LocalError> local_request_path(std::string_view uri) 
         return std::unexpected(
             LocalError{LocalError::Kind::InvalidPath, "invalid path on the local origin"});
     };
+    // GLib reads a C string: a NUL would cut the address short and serve another path.
+    if (uri.find('\0') != std::string_view::npos)
+        return invalid();
     std::string const text(uri);
     GOwnedUri parsed(g_uri_parse(text.c_str(), G_URI_FLAGS_ENCODED, nullptr));
     if (!parsed)

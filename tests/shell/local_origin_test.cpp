@@ -94,8 +94,9 @@ TEST(LocalOrigin, content_type_follows_the_extension) {
 // and says why it refuses a request.
 TEST(LocalOrigin, serves_requests_only_for_exactly_the_local_host) {
     using Kind = shell::LocalError::Kind;
+    using namespace std::string_view_literals;
     struct Row {
-        char const* uri;
+        std::string_view uri;
         std::variant<std::string, Kind> expected;
     };
     Row const rows[] = {
@@ -107,6 +108,8 @@ TEST(LocalOrigin, serves_requests_only_for_exactly_the_local_host) {
         {"app://localhost/%00", Kind::InvalidPath},
         {"app://localhost/a%00b", Kind::InvalidPath},
         {"app://localhost/%zz", Kind::InvalidPath},
+        // A NUL would end the address early for GLib and name the path before it.
+        {"app://localhost/a\0/b.html"sv, Kind::InvalidPath},
         {"app://local%68ost/index.html", Kind::NotLocalOrigin},
         {"app://LOCALHOST/index.html", Kind::NotLocalOrigin},
         {"app://localhost:80/index.html", Kind::NotLocalOrigin},
