@@ -84,7 +84,7 @@ shell::Context build_context(EmbeddedAssets assets, ContextInputs const& inputs,
         .plugins = {},
     };
 
-    std::unique_ptr<shell::Assets> asset_source = std::make_unique<AssetSource>(std::move(assets));
+    std::unique_ptr<shell::Assets> asset_source = std::make_unique<AssetSource>(assets);
 
     // The parser's input is a text of its own, kept until the context is written.
     std::string package_name(product_name);

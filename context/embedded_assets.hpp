@@ -32,6 +32,7 @@ inline EmbeddedAssets embedded_assets() noexcept {
 inline constexpr std::uint32_t window_icon_size = 32;
 
 /// The default window icon's pixels, generated at build time from icons/32x32.png.
-extern std::array<std::uint8_t, window_icon_size * window_icon_size * 4> const window_icon_rgba;
+extern std::array<std::uint8_t, std::size_t{window_icon_size} * window_icon_size * 4> const
+    window_icon_rgba;
 
 } // namespace tolvane

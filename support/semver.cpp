@@ -99,7 +99,7 @@ public:
 private:
     enum class Kind { PreRelease, Build };
 
-    char peek() const { return m_at < m_text.size() ? m_text[m_at] : 0; }
+    char peek() const { return m_at < m_text.size() ? m_text[m_at] : '\0'; }
 
     // A numeric part of major.minor.patch, then its separator (none after the patch number).
     std::expected<std::uint64_t, Error> core_number(std::string_view what, char separator) {

@@ -49,7 +49,7 @@ void* thread_entry(void* raw) noexcept {
     // A panic ends only this thread; its report is already written. The empty slot says so.
     try {
         start->packet->result.emplace(std::move(start->body)());
-    } catch (Panic const&) {
+    } catch (Panic const&) { // NOLINT(bugprone-empty-catch): reported already, as said above
     } catch (...) {
         report_foreign_exception();
     }
@@ -80,9 +80,10 @@ public:
         auto packet = std::move(m_packet);
         if (packet.use_count() != 1)
             panic("threads should not terminate unexpectedly");
-        if (!packet->result)
+        auto& result = packet->result;
+        if (!result)
             return std::unexpected(Panicked{});
-        return std::move(*packet->result);
+        return std::move(*result);
     }
 
 private:
