@@ -138,6 +138,8 @@ constexpr std::string_view core_prefix = "core:";
 template <typename Visit>
 constexpr void visit_reached_commands(Visit visit) {
     for (std::string_view set : capabilities::core::default_set) {
+        // An empty optional here stops constant evaluation, so the static_assert below fails.
+        // NOLINTNEXTLINE(bugprone-unchecked-optional-access)
         capabilities::ManifestData const manifest = *capabilities::referenced_manifest(set);
         for (std::string_view entry : manifest.default_set)
             visit(ReachedCommand{manifest.key.substr(core_prefix.size()),
