@@ -4,6 +4,7 @@
 #include "capabilities/grant.hpp"
 #include "capabilities/manifests.hpp"
 #include "shell/app.hpp"
+#include "shell/backend.hpp"
 #include "shell/window.hpp"
 
 #include <cstdint>
@@ -20,13 +21,27 @@
 
 namespace fuzz {
 
-class NoWindows final : public shell::Runtime {
+class Window final : public shell::Window {
 public:
-    std::expected<void, std::string> create_window(shell::WindowConfig const&,
-                                                   std::optional<shell::Icon>) override {
-        return {};
+    explicit Window(std::string label)
+        : m_label(std::move(label)) {}
+    std::string const& label() const noexcept override { return m_label; }
+    std::string title() const override { return "Tolvane"; }
+
+private:
+    std::string m_label;
+};
+
+// The fuzz targets call the shell directly; its event loop never runs.
+class NoEventLoop final : public shell::Backend {
+public:
+    std::expected<std::unique_ptr<shell::Window>, std::string>
+    create_window(shell::WindowConfig const& config, std::string const&,
+                  std::optional<shell::Icon>) override {
+        return std::make_unique<Window>(config.label);
     }
-    [[noreturn]] void run(shell::RuntimeHandler&) override { std::abort(); }
+    [[noreturn]] void run(shell::BackendEvents&) override { std::abort(); }
+    void quit() override {}
 };
 
 class NoAssets final : public shell::Assets {
@@ -39,23 +54,12 @@ public:
     std::vector<shell::CspHash> csp_hashes(std::string_view) const override { return {}; }
 };
 
-class Window final : public shell::Window {
-public:
-    explicit Window(std::string label)
-        : m_label(std::move(label)) {}
-    std::string const& label() const noexcept override { return m_label; }
-    std::string title() const override { return "Tolvane"; }
-
-private:
-    std::string m_label;
-};
-
 /// One application for the whole fuzzing run, built on first use.
 inline shell::App& app() {
     static shell::App built = [] {
-        shell::Builder builder([](shell::RuntimeOptions const&)
-                                   -> std::expected<std::unique_ptr<shell::Runtime>, std::string> {
-            return std::make_unique<NoWindows>();
+        shell::Builder builder([](shell::BackendOptions const&)
+                                   -> std::expected<std::unique_ptr<shell::Backend>, std::string> {
+            return std::make_unique<NoEventLoop>();
         });
         auto app = std::move(builder).build(shell::Context{
             .config = {},

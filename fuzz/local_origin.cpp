@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     std::string const path = "/" + escaped(input);
     auto const local = shell::local_request_path(std::string(shell::local_origin) + path);
     if (input.find('\0') != std::string_view::npos) {
-        fuzz::require(!local, "an escaped NUL in the path is refused");
+        fuzz::require(!local && local.error().kind == shell::LocalError::Kind::InvalidPath,
+                      "an escaped NUL in the path is refused as an invalid path");
     } else {
         fuzz::require(local.has_value(), "any other path on the local origin is accepted");
         // Escaping "/" too keeps the path one segment; an escaped dot is still a dot, so "."
@@ -79,8 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         fuzz::require(*local == (dot_segment ? "/" : "/" + uri),
                       "the path arrives decoded to the bytes escaped");
     }
-    for (auto const origin : other_origins)
-        fuzz::require(!shell::local_request_path(std::string(origin) + path),
-                      "another origin's request is refused");
+    for (auto const origin : other_origins) {
+        auto const other = shell::local_request_path(std::string(origin) + path);
+        fuzz::require(!other && other.error().kind == shell::LocalError::Kind::NotLocalOrigin,
+                      "another origin's request is refused as not the local origin");
+    }
     return 0;
 }
