@@ -13,7 +13,7 @@ namespace tolvane {
 
 namespace {
 
-constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
+constexpr std::size_t context_stack_size = std::size_t{8} * 1024 * 1024;
 
 // Starts the context thread with the asset table moved into its closure. Its creation and every
 // panic of the context builder are reported at `where`, the statement that starts the thread.
