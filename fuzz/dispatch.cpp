@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     std::string const key = (flags & 2) != 0 ? app.invoke_key() : std::string(args.substr(0, 16));
     // Whatever the fuzzer learns to write, only the run's key counts as the right one.
     bool const right_key = !key.empty() && key == app.invoke_key();
-    fuzz::Window window((flags & 4) != 0 ? "main" : "other");
+    tolvane::test::TitledWindow window((flags & 4) != 0 ? "main" : "other");
     // The address never makes a caller local; only the origins the bridge read do.
     std::string const url = (flags & 8) != 0 ? "app://localhost/" : "https://tolvane.com/?app=1";
 

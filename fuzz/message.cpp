@@ -51,7 +51,7 @@ bool check_reply(std::string const& text, std::optional<std::uint64_t> id) {
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
     std::string_view const text(reinterpret_cast<char const*>(data), size);
-    static fuzz::Window window("main");
+    static tolvane::test::TitledWindow window("main");
     std::string const reply = shell::bridge::handle_message(fuzz::app(), window, text);
 
     // The parser alone tells what the reply must carry.
