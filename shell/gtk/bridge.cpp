@@ -1,7 +1,7 @@
 #include "shell/gtk/bridge.hpp"
 
 #include "shell/bridge/message.hpp"
-#include "shell/gtk/backend.hpp"
+#include "shell/gtk/gtk_backend.hpp"
 #include "shell/gtk/bridge_scripts.hpp"
 
 #include <memory>

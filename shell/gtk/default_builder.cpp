@@ -1,6 +1,6 @@
 #include "shell/gtk/default_builder.hpp"
 
-#include "shell/gtk/backend.hpp"
+#include "shell/gtk/gtk_backend.hpp"
 
 namespace shell {
 

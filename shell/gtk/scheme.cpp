@@ -1,6 +1,6 @@
 #include "shell/gtk/scheme.hpp"
 
-#include "shell/gtk/backend.hpp"
+#include "shell/gtk/gtk_backend.hpp"
 #include "shell/local_origin.hpp"
 
 #include <memory>

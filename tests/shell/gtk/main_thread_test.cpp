@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(GtkRuntime, refuses_to_be_created_anywhere_but_the_main_thread) {
+TEST(GtkBackend, refuses_to_be_created_anywhere_but_the_main_thread) {
     ::testing::internal::CaptureStderr();
     auto handle = support::spawn({.name = "not-main", .stack_size = 0x100000}, [] {
         return shell::default_builder().build(tolvane::test::empty_context()).has_value();

@@ -1,6 +1,6 @@
 // The access check and routing of script-bridge calls over the program's real grant, as a page
 // sees them: the answer text for each call.
-#include "app_fixture.hpp"
+#include "tests/shell/app_fixture.hpp"
 
 #include "shell/bridge/dispatch.hpp"
 #include "shell/plugins/channel.hpp"

@@ -1,4 +1,4 @@
-#include "shell/gtk/backend.hpp"
+#include "shell/gtk/gtk_backend.hpp"
 
 #include "shell/gtk/bridge.hpp"
 #include "shell/gtk/display.hpp"

@@ -1,4 +1,4 @@
-#include "app_fixture.hpp"
+#include "tests/shell/app_fixture.hpp"
 
 #include "shell/plugins/channel.hpp"
 
