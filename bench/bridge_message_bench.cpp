@@ -22,10 +22,10 @@ std::string message_text(std::string const& key, std::string_view origin) {
 
 void one_call(benchmark::State& state, std::string_view origin) {
     auto app = tolvane::test::build_app();
-    tolvane::test::TitledWindow window("main");
-    auto const text = message_text(app.invoke_key(), origin);
+    tolvane::test::FakeWindow window("main");
+    auto const text = message_text(app->bridge().invocation_key(), origin);
     for (auto _ : state) {
-        auto reply = shell::bridge::handle_message(app, window, text);
+        auto reply = shell::bridge::handle_message(app->bridge(), window, text);
         benchmark::DoNotOptimize(reply);
     }
 }

@@ -9,6 +9,7 @@
 #include "capabilities/grant.hpp"
 #include "capabilities/manifests.hpp"
 #include "shell/app.hpp"
+#include "shell/glib.hpp"
 #include "shell/gtk/default_builder.hpp"
 #include "support/panic.hpp"
 
@@ -135,7 +136,7 @@ private:
         shell::WindowConfig window;
         window.label = "main";
         window.title = "Tolvane";
-        window.url = shell::ExternalUrl{support::unwrap(
+        window.url = shell::ExternalAddress{support::unwrap(
             shell::Url::parse("app://localhost/bench.html"), std::source_location::current())};
         shell::Config config;
         config.identifier = "com.tolvane.bridge-bench";
@@ -150,7 +151,7 @@ private:
                 .assets = std::make_unique<BenchAssets>(page(calls)),
             }),
             std::source_location::current());
-        std::move(app).run([](shell::App&, shell::RunEvent const& event) {
+        app->run([](shell::App&, shell::RunEvent const& event) {
             if (std::holds_alternative<shell::ReadyEvent>(event)) {
                 hook_messages();
                 watch_titles();
@@ -162,16 +163,15 @@ private:
 void on_bare_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                      gpointer window) {
     // The request's id is all the answer needs from it.
-    char* text = jsc_value_to_string(value);
-    std::string_view request(text);
+    shell::GOwnedText text(jsc_value_to_string(value));
+    std::string_view request(text.get());
     auto id_at = request.find("\"id\":");
     auto id = request.substr(id_at + 5, request.find(',', id_at) - id_at - 5);
     std::string answer = "{\"id\":" + std::string(id) + ",\"ok\":true,\"value\":\"" +
                          gtk_window_get_title(GTK_WINDOW(window)) + "\"}";
-    g_free(text);
-    JSCValue* result = jsc_value_new_string(jsc_value_get_context(value), answer.c_str());
-    webkit_script_message_reply_return_value(reply, result);
-    g_object_unref(result);
+    shell::GOwned<JSCValue> result(
+        jsc_value_new_string(jsc_value_get_context(value), answer.c_str()));
+    webkit_script_message_reply_return_value(reply, result.get());
 }
 
 [[noreturn]] void run_bare(int calls) {

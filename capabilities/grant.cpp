@@ -218,23 +218,25 @@ shell::acl::RuntimeAuthority build_authority(shell::acl::ManifestMap manifests,
                                              std::string_view window_pattern,
                                              std::source_location where) {
     using namespace shell::acl;
-    OrderedMap<std::vector<ResolvedCommand>> allowed;
+    OrderedMap<std::vector<GrantEntry>> allowed;
     for (std::string_view command : granted_commands) {
-        ResolvedCommand entry{
-            .context = LocalContext{}, .windows = {}, .webviews = {}, .scope_id = {}};
-        entry.windows.push_back(
+        GrantEntry entry{.page = LocalContext{},
+                         .window_patterns = {},
+                         .webview_patterns = {},
+                         .scope_reference = {}};
+        entry.window_patterns.push_back(
             support::unwrap(support::GlobPattern::compile(window_pattern), where));
-        std::vector<ResolvedCommand> entries;
+        std::vector<GrantEntry> entries;
         entries.push_back(std::move(entry));
         // The keys are distinct, so no earlier list comes back.
         insert(allowed, std::string(command), std::move(entries));
     }
-    Resolved resolved{
+    ResolvedGrant resolved{
         .allowed_commands = std::move(allowed),
         .denied_commands = {},
         .command_scope = {},
         .global_scope = {},
-        .has_app_acl = false,
+        .own_command_check = false,
     };
     // Native code hands channels to a web view; reading them needs no grant.
     return RuntimeAuthority(std::move(manifests), std::move(resolved),

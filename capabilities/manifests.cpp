@@ -22,11 +22,11 @@ Permission make_permission(Effect effect, std::string_view command) {
     if (effect == Effect::Allow) {
         permission.identifier =
             capabilities::permission_identifier(capabilities::allow_prefix, command);
-        permission.commands.allow.emplace_back(command);
+        permission.allowed_commands.emplace_back(command);
     } else {
         permission.identifier =
             capabilities::permission_identifier(capabilities::deny_prefix, command);
-        permission.commands.deny.emplace_back(command);
+        permission.denied_commands.emplace_back(command);
     }
     return permission;
 }
@@ -53,7 +53,7 @@ void add_manifest(shell::acl::ManifestMap& manifests, capabilities::ManifestData
         }
     }
     Manifest manifest{
-        .default_permission = std::move(default_set),
+        .default_set = std::move(default_set),
         .permissions = std::move(permissions),
         .permission_sets = {},
         .global_scope_schema = std::nullopt,

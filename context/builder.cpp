@@ -23,7 +23,7 @@ constexpr std::string_view identifier = "com.tolvane.app";
 shell::WindowConfig main_window(std::string label, shell::Url url, std::string title) {
     shell::WindowConfig window;
     window.label = std::move(label);
-    window.url = shell::ExternalUrl{std::move(url)};
+    window.url = shell::ExternalAddress{std::move(url)};
     window.title = std::move(title);
     window.center = true;
     window.width = 1280.0;
@@ -46,8 +46,10 @@ ContextInputs shipped_inputs() noexcept {
 
 shell::Context build_context(EmbeddedAssets assets, ContextInputs const& inputs,
                              std::source_location where) {
-    // Every part is a local of its own, made in this order, so that a panic in any step releases
-    // the parts made before it, the most recent first.
+    // The parts are made one after another, in the order the context lists them: the
+    // configuration (its texts, the window, the build and bundle settings), the asset source,
+    // the package information, the permission tables. Each is a local of its own, so that a
+    // panic in any step releases the parts made before it, the most recent first.
     std::string product(product_name);
     std::string version(inputs.version);
     std::string id(identifier);
@@ -62,9 +64,9 @@ shell::Context build_context(EmbeddedAssets assets, ContextInputs const& inputs,
     std::filesystem::path frontend_folder("../dist");
     std::vector<std::string> icons{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                                    "icons/icon.icns", "icons/icon.ico"};
-    auto gnu_linux = shell::default_gnu_linux_bundle();
-    auto macos = shell::default_macos_bundle();
-    auto ios = shell::default_ios_bundle();
+    auto linux_packaging = shell::default_linux_packaging();
+    auto mac_packaging = shell::default_mac_packaging();
+    auto ios_packaging = shell::default_ios_packaging();
 
     shell::Config config{
         .product_name = std::move(product),
@@ -76,10 +78,11 @@ shell::Context build_context(EmbeddedAssets assets, ContextInputs const& inputs,
         .bundle =
             {
                 .icons = std::move(icons),
-                .windows = {.webview_install_mode = shell::DownloadedRuntime{.silent = true}},
-                .gnu_linux = gnu_linux,
-                .macos = macos,
-                .ios = ios,
+                .windows_packaging = {.webview_install_mode =
+                                          shell::DownloadedRuntime{.silent = true}},
+                .linux_packaging = linux_packaging,
+                .mac_packaging = mac_packaging,
+                .ios_packaging = ios_packaging,
             },
         .plugins = {},
     };

@@ -5,12 +5,14 @@
 
 #include "shell/app.hpp"
 
+#include <memory>
+
 namespace fuzz {
 
 /// One application for the whole fuzzing run, built on first use.
 inline shell::App& app() {
-    static shell::App built = tolvane::test::build_app();
-    return built;
+    static std::unique_ptr<shell::App> const built = tolvane::test::build_app();
+    return *built;
 }
 
 } // namespace fuzz

@@ -24,7 +24,7 @@ namespace {
 std::string granted_command(shell::acl::RuntimeAuthority const& authority, std::string_view n) {
     std::size_t index = 0;
     std::from_chars(n.data(), n.data() + n.size(), index);
-    auto const& allowed = authority.resolved().allowed_commands;
+    auto const& allowed = authority.grant().allowed_commands;
     fuzz::require(!allowed.empty(), "the grant allows commands");
     auto it = allowed.begin();
     std::advance(it, static_cast<std::ptrdiff_t>(index % allowed.size()));
@@ -50,17 +50,18 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
                                  ? granted_command(authority, command.substr(1))
                                  : std::string(command);
     bool const local = (flags & 1) != 0;
-    std::string const key = (flags & 2) != 0 ? app.invoke_key() : std::string(args.substr(0, 16));
+    std::string const key =
+        (flags & 2) != 0 ? app.bridge().invocation_key() : std::string(args.substr(0, 16));
     // Whatever the fuzzer learns to write, only the run's key counts as the right one.
-    bool const right_key = !key.empty() && key == app.invoke_key();
-    tolvane::test::TitledWindow window((flags & 4) != 0 ? "main" : "other");
+    bool const right_key = !key.empty() && key == app.bridge().invocation_key();
+    tolvane::test::FakeWindow window((flags & 4) != 0 ? "main" : "other");
     // The address never makes a caller local; only the origins the bridge read do.
     std::string const url = (flags & 8) != 0 ? "app://localhost/" : "https://tolvane.com/?app=1";
 
-    shell::InvokeRequest const request{
+    shell::BridgeCall const request{
         .command = name,
         .payload = nlohmann::json::parse(args, nullptr, /*allow_exceptions=*/false),
-        .invoke_key = key,
+        .invocation_key = key,
         .caller =
             shell::Caller{
                 .window_label = window.label(),
@@ -70,10 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
             },
         .window = &window,
     };
-    auto const result = shell::bridge::dispatch(app, authority, request);
+    auto const result = app.bridge().call(request);
 
     if (!right_key) {
-        fuzz::require(!result && result.error() == shell::bridge::invalid_invoke_key,
+        fuzz::require(!result && result.error() == shell::bridge::invalid_invocation_key,
                       "a call without the run's key is turned away first");
         return 0;
     }

@@ -3,9 +3,8 @@
 // the bytes the page escaped.
 #include "fuzz/check.hpp"
 
+#include "shell/glib.hpp"
 #include "shell/local_origin.hpp"
-
-#include <glib.h>
 
 #include <array>
 #include <cstddef>
@@ -17,18 +16,15 @@ namespace {
 
 // GLib's split, without decoding anything, as an oracle independent of the shell's check.
 bool names_exact_local_origin(std::string const& uri) {
-    char* scheme = nullptr;
-    char* userinfo = nullptr;
-    char* host = nullptr;
+    shell::GOwnedText scheme;
+    shell::GOwnedText userinfo;
+    shell::GOwnedText host;
     int port = -1;
-    bool const split = g_uri_split(uri.c_str(), G_URI_FLAGS_ENCODED, &scheme, &userinfo, &host,
-                                   &port, nullptr, nullptr, nullptr, nullptr);
-    bool const exact = split && scheme && std::string_view(scheme) == shell::local_scheme &&
-                       !userinfo && host && std::string_view(host) == "localhost" && port == -1;
-    g_free(scheme);
-    g_free(userinfo);
-    g_free(host);
-    return exact;
+    bool const split =
+        g_uri_split(uri.c_str(), G_URI_FLAGS_ENCODED, shell::out(scheme), shell::out(userinfo),
+                    shell::out(host), &port, nullptr, nullptr, nullptr, nullptr);
+    return split && scheme && std::string_view(scheme.get()) == shell::local_scheme && !userinfo &&
+           host && std::string_view(host.get()) == "localhost" && port == -1;
 }
 
 std::string escaped(std::string_view bytes) {

@@ -51,8 +51,8 @@ bool check_reply(std::string const& text, std::optional<std::uint64_t> id) {
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
     std::string_view const text(reinterpret_cast<char const*>(data), size);
-    static tolvane::test::TitledWindow window("main");
-    std::string const reply = shell::bridge::handle_message(fuzz::app(), window, text);
+    static tolvane::test::FakeWindow window("main");
+    std::string const reply = shell::bridge::handle_message(fuzz::app().bridge(), window, text);
 
     // The parser alone tells what the reply must carry.
     auto const message = shell::bridge::parse_message(text);

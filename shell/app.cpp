@@ -1,15 +1,14 @@
 #include "shell/app.hpp"
 
-#include "shell/bridge/dispatch.hpp"
 #include "shell/bridge/handler.hpp"
+#include "shell/key.hpp"
 #include "shell/local_origin.hpp"
 #include "shell/platform.hpp"
 #include "shell/plugins/channel.hpp"
 #include "shell/plugins/core.hpp"
-#include "support/hex.hpp"
+#include "shell/webview_runtime.hpp"
 #include "support/panic.hpp"
 
-#include <array>
 #include <cstdlib>
 
 namespace shell {
@@ -41,18 +40,13 @@ register_plugin(App& app, PluginStore& store, std::map<std::string, nlohmann::js
 
 } // namespace
 
-App::App(Context context, std::string invoke_key)
+App::App(BuildKey, Context context, std::string invocation_key)
     : m_context(std::move(context))
-    , m_plugins(std::make_unique<PluginStore>())
-    , m_invoke_key(std::move(invoke_key)) {}
+    , m_bridge(std::move(invocation_key), m_context.runtime_authority, m_plugins, *this) {}
 
 App::~App() = default;
 
-InvokeResult App::invoke(InvokeRequest const& request) {
-    return bridge::dispatch(*this, m_context.runtime_authority, request);
-}
-
-void App::run(EventCallback callback) && {
+void App::run(EventCallback callback) {
     m_callback = std::move(callback);
     // Returns once the last window has closed; a panic in an event continues from here.
     m_backend->run(*this);
@@ -82,7 +76,7 @@ void App::on_ready() {
 }
 
 void App::on_window_destroyed(Window& window) {
-    if (!m_windows.remove(window))
+    if (!m_windows.remove_was_last(window))
         return;
     // The callback sees the exit request; nothing in this shell prevents it.
     m_callback(*this, ExitRequestedEvent{});
@@ -90,7 +84,7 @@ void App::on_window_destroyed(Window& window) {
 }
 
 std::string App::on_message(Window& window, std::optional<std::string_view> text) {
-    return bridge::handle_message(*this, window, text);
+    return bridge::handle_message(m_bridge, window, text);
 }
 
 std::expected<LocalResponse, LocalError> App::on_local_request(std::string_view uri) {
@@ -99,63 +93,47 @@ std::expected<LocalResponse, LocalError> App::on_local_request(std::string_view 
 
 Builder::Builder(BackendFactory backend_factory)
     : m_backend_factory(std::move(backend_factory))
-    , m_invoke_key(random_key()) {}
+    , m_invocation_key(random_key()) {}
 
-std::expected<App, BuildError> Builder::build(Context context) && {
-    App app(std::move(context), std::move(m_invoke_key));
+std::expected<std::unique_ptr<App>, BuildError> Builder::build(Context context) && {
+    // Built in place: plug-ins see the application as it will run, and it never moves.
+    auto app =
+        std::make_unique<App>(App::BuildKey{}, std::move(context), std::move(m_invocation_key));
 
-    apply_webview_runtime_location(app.m_context.config.bundle.windows.webview_install_mode,
-                                   &platform::executable_dir);
+    apply_webview_runtime_location(
+        app->m_context.config.bundle.windows_packaging.webview_install_mode,
+        &platform::executable_dir);
 
     // The event loop and every window belong to the main thread.
     if (!support::is_main_thread())
         support::panic("the event loop must be created on the main thread");
     auto backend = m_backend_factory(BackendOptions{
-        .identifier = app.m_context.config.identifier,
-        .invoke_key = app.m_invoke_key,
+        .identifier = app->m_context.config.identifier,
+        .invocation_key = app->m_bridge.invocation_key(),
     });
     if (!backend)
         return std::unexpected(BuildError{backend.error()});
-    app.m_backend = std::move(*backend);
+    app->m_backend = std::move(*backend);
 
-    auto& store = *app.m_plugins;
-    auto const& settings = app.m_context.config.plugins;
+    auto& store = app->m_plugins;
+    auto const& settings = app->m_context.config.plugins;
     for (auto& plugin : plugins::make_core_plugins())
-        if (auto registered = register_plugin(app, store, settings, std::move(plugin)); !registered)
+        if (auto registered = register_plugin(*app, store, settings, std::move(plugin));
+            !registered)
             return std::unexpected(registered.error());
 
-    app.m_environment = Environment{platform::command_line()};
-    if (auto registered = register_plugin(app, store, settings, plugins::make_channel_plugin());
+    app->m_environment = Environment{platform::command_line()};
+    if (auto registered = register_plugin(*app, store, settings, plugins::make_channel_plugin());
         !registered)
         return std::unexpected(registered.error());
 
     // Once more over the whole store, so that each plug-in can see those registered after it.
     auto lock = store.lock();
     for (auto const& plugin : store.plugins(lock))
-        if (auto initialised = initialize_plugin(app, *plugin, settings); !initialised)
+        if (auto initialised = initialize_plugin(*app, *plugin, settings); !initialised)
             return std::unexpected(initialised.error());
     lock.unlock();
     return app;
-}
-
-void apply_webview_runtime_location(
-    WebviewInstallMode const& mode,
-    std::function<std::optional<std::filesystem::path>()> const& resource_dir) {
-    auto const* fixed = std::get_if<FixedRuntime>(&mode);
-    if (!fixed)
-        return;
-    auto dir = resource_dir();
-    if (!dir)
-        return;
-    auto folder = (*dir / fixed->path).string();
-    if (auto set = platform::set_environment("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", folder); !set)
-        support::panic("failed to set WEBVIEW2_BROWSER_EXECUTABLE_FOLDER: " + set.error());
-}
-
-std::string random_key() {
-    std::array<std::uint8_t, 16> bytes{};
-    platform::random_bytes(bytes);
-    return support::to_hex(bytes);
 }
 
 } // namespace shell

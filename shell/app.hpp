@@ -1,13 +1,12 @@
 #pragma once
 
 #include "shell/backend.hpp"
+#include "shell/bridge/dispatch.hpp"
 #include "shell/context.hpp"
-#include "shell/invoke.hpp"
 #include "shell/plugin.hpp"
 #include "shell/window_registry.hpp"
 
 #include <expected>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,28 +38,33 @@ class App;
 using EventCallback = std::function<void(App&, RunEvent const&)>;
 
 /// A built application: the context, the plug-ins, the windows and the back end they run on.
+/// It stays where it was built: plug-ins and the bridge hold on to it.
 class App final : private BackendEvents {
 public:
-    App(App&&) = default;
-    App& operator=(App&&) = default;
+    /// What only the builder can give: applications are made by `Builder::build`.
+    class BuildKey {
+        friend class Builder;
+        BuildKey() = default;
+    };
+
+    App(BuildKey, Context context, std::string invocation_key);
+    App(App const&) = delete;
+    App& operator=(App const&) = delete;
     ~App() override;
 
     /// Runs the event loop on the calling (main) thread. The process ends inside it: with 0
     /// once the last window has closed.
-    [[noreturn]] void run(EventCallback callback) &&;
+    [[noreturn]] void run(EventCallback callback);
 
     Context const& context() const noexcept { return m_context; }
     Environment const& environment() const noexcept { return m_environment; }
-    PluginStore& plugins() noexcept { return *m_plugins; }
-    std::string const& invoke_key() const noexcept { return m_invoke_key; }
+    PluginStore& plugins() noexcept { return m_plugins; }
+    /// Where every script-bridge call is decided and run.
+    bridge::Dispatcher const& bridge() const noexcept { return m_bridge; }
     WindowRegistry const& windows() const noexcept { return m_windows; }
-
-    /// Decides and runs one script-bridge call.
-    InvokeResult invoke(InvokeRequest const& request);
 
 private:
     friend class Builder;
-    App(Context context, std::string invoke_key);
 
     /// Opens a window of the window list: a new label, its start address, the default icon.
     std::expected<void, std::string> create_window(WindowConfig const& config);
@@ -71,9 +75,9 @@ private:
     std::expected<LocalResponse, LocalError> on_local_request(std::string_view uri) override;
 
     Context m_context;
-    std::unique_ptr<PluginStore> m_plugins;
+    PluginStore m_plugins;
+    bridge::Dispatcher m_bridge;
     Environment m_environment;
-    std::string m_invoke_key;
     std::unique_ptr<Backend> m_backend;
     // Declared after the back end, so that the windows go before it.
     WindowRegistry m_windows;
@@ -87,21 +91,11 @@ public:
 
     /// Builds the application from the context: shared state, the web-view runtime location,
     /// the back end, the core plug-ins, the environment, the channel plug-in, a final pass.
-    std::expected<App, BuildError> build(Context context) &&;
+    std::expected<std::unique_ptr<App>, BuildError> build(Context context) &&;
 
 private:
     BackendFactory m_backend_factory;
-    std::string m_invoke_key;
+    std::string m_invocation_key;
 };
-
-/// Sets WEBVIEW2_BROWSER_EXECUTABLE_FOLDER for a fixed runtime folder relative to the
-/// resource directory; only that mode asks `resource_dir` for it, and an unknown one leaves
-/// the variable alone.
-void apply_webview_runtime_location(
-    WebviewInstallMode const& mode,
-    std::function<std::optional<std::filesystem::path>()> const& resource_dir);
-
-/// A fresh key from the system's random source, as hex text.
-std::string random_key();
 
 } // namespace shell

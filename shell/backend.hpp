@@ -37,7 +37,7 @@ struct BackendOptions {
     /// The application's identifier, naming its persistent web-view profile.
     std::string identifier;
     /// The per-run key the bridge's own script puts on every message.
-    std::string invoke_key;
+    std::string invocation_key;
 };
 
 /// A platform's event loop and native windows.

@@ -2,8 +2,8 @@
 
 namespace shell {
 
-SystemBundle default_gnu_linux_bundle() { return SystemBundle{}; }
-SystemBundle default_macos_bundle() { return SystemBundle{}; }
-SystemBundle default_ios_bundle() { return SystemBundle{}; }
+SystemPackaging default_linux_packaging() { return SystemPackaging{}; }
+SystemPackaging default_mac_packaging() { return SystemPackaging{}; }
+SystemPackaging default_ios_packaging() { return SystemPackaging{}; }
 
 } // namespace shell

@@ -14,26 +14,25 @@
 
 namespace shell {
 
-// The records hold the settings that the program gives a value or that the shell reads. Each says
-// which further settings it leaves out: the program keeps them absent, empty or off, and nothing
-// reads them.
+// Each record holds the settings an application gives a value or the shell reads; a setting
+// nobody sets or reads has no field.
 
-// Besides the two policy slots, every security value is left out.
+/// The content-security policies the shell's pages get; none when absent.
 struct SecuritySettings {
-    /// The content-security policy for the application's pages; none when absent.
-    std::optional<std::string> content_security_policy;
-    /// The policy used instead while a development server serves the pages.
-    std::optional<std::string> dev_content_security_policy;
+    /// For the pages served on the local origin.
+    std::optional<std::string> local_page_policy;
+    /// For the pages of the development server, in a development build.
+    std::optional<std::string> dev_server_page_policy;
 };
 
-// Left out: one optional sub-record and three switches.
+/// The windows and the security settings.
 struct AppSettings {
     /// The windows the shell knows, in the order it creates them.
     std::vector<WindowConfig> windows;
     SecuritySettings security;
 };
 
-// Left out: four optional values, an optional list of texts, a list and a switch.
+/// Where the application's front end comes from.
 struct BuildSettings {
     /// Where a development build loads its pages from.
     std::optional<Url> dev_server_url;
@@ -52,31 +51,31 @@ struct FixedRuntime {
 /// How a Windows installation obtains the web-view runtime; only `FixedRuntime` names a folder.
 using WebviewInstallMode = std::variant<DownloadedRuntime, FixedRuntime>;
 
-struct WindowsBundle {
+/// Packaging for Windows: the one value start-up reads.
+struct WindowsPackaging {
     WebviewInstallMode webview_install_mode = DownloadedRuntime{};
 };
 
-/// The packaging settings for a target system other than Windows; the shell's defaults set none.
-struct SystemBundle {};
+/// Packaging for another target system; the shell's defaults set nothing in it.
+struct SystemPackaging {};
 
-/// The shell's default packaging settings for each other target system.
-SystemBundle default_gnu_linux_bundle();
-SystemBundle default_macos_bundle();
-SystemBundle default_ios_bundle();
+/// The shell's default packaging for each other target system.
+SystemPackaging default_linux_packaging();
+SystemPackaging default_mac_packaging();
+SystemPackaging default_ios_packaging();
 
-// Left out: the packaging data that nothing at run time reads (absent options, two maps, a few
-// switches and numbers).
+/// How the program is packaged: its icon files and the settings for each target system.
 struct BundleSettings {
     /// The icon files of the installed program.
     std::vector<std::string> icons;
-    WindowsBundle windows;
-    SystemBundle gnu_linux;
-    SystemBundle macos;
-    SystemBundle ios;
+    WindowsPackaging windows_packaging;
+    SystemPackaging linux_packaging;
+    SystemPackaging mac_packaging;
+    SystemPackaging ios_packaging;
 };
 
-// Left out: two optional texts, one on either side of the product name.
-/// The application's configuration, fixed when the program is built.
+/// The application's configuration, fixed when the program is built: its names, windows, front
+/// end, packaging and plug-in settings.
 struct Config {
     std::optional<std::string> product_name;
     /// The version as text; the parsed version is in the package information.

@@ -37,4 +37,30 @@ using GOwnedError = std::unique_ptr<GError, detail::ErrorFree>;
 using GOwnedBytes = std::unique_ptr<GBytes, detail::BytesUnref>;
 using GOwnedUri = std::unique_ptr<GUri, detail::UriUnref>;
 
+/// Hands a GLib out-parameter (`T**`) to a call; what the call writes there goes to `owner` once
+/// the call's full expression ends: `g_uri_parse(text, flags, out(error))`.
+template <typename T, typename Deleter>
+class OutParam {
+public:
+    explicit OutParam(std::unique_ptr<T, Deleter>& owner) noexcept
+        : m_owner(owner) {}
+    OutParam(OutParam const&) = delete;
+    OutParam& operator=(OutParam const&) = delete;
+    ~OutParam() {
+        if (m_written)
+            m_owner.reset(m_written);
+    }
+
+    operator T**() noexcept { return &m_written; }
+
+private:
+    std::unique_ptr<T, Deleter>& m_owner;
+    T* m_written = nullptr;
+};
+
+template <typename T, typename Deleter>
+OutParam<T, Deleter> out(std::unique_ptr<T, Deleter>& owner) noexcept {
+    return OutParam<T, Deleter>(owner);
+}
+
 } // namespace shell

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <variant>
 
 namespace shell {
 
@@ -77,6 +78,12 @@ std::string local_url(std::string_view path) {
         url += '/';
     url += path;
     return url;
+}
+
+std::string start_address(WindowAddress const& address) {
+    if (auto const* external = std::get_if<ExternalAddress>(&address))
+        return external->url.str();
+    return local_url(std::get<LocalPage>(address).path);
 }
 
 std::string_view mime_type_for(std::string_view path) noexcept {

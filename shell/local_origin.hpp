@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/assets.hpp"
+#include "shell/window_config.hpp"
 
 #include <cstdint>
 #include <expected>
@@ -35,6 +36,10 @@ std::expected<std::string, LocalError> local_request_path(std::string_view uri);
 
 /// The address of `path` on the local origin.
 std::string local_url(std::string_view path);
+
+/// The address a window's web view loads first: an external address as it is, a local page on
+/// the local origin.
+std::string start_address(WindowAddress const& address);
 
 /// The content type of a file, by its extension.
 std::string_view mime_type_for(std::string_view path) noexcept;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/invoke.hpp"
+#include "shell/bridge_call.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -21,11 +21,12 @@ class Plugin {
 public:
     virtual ~Plugin() = default;
     virtual std::string_view name() const noexcept = 0;
-    /// Called once when the plug-in is registered and again in the final pass over the store.
+    /// Called once when the plug-in is registered and again in the final pass over the store,
+    /// each time with the store's lock held: it must not reach the plug-in store.
     virtual std::expected<void, std::string> initialize(App& app, nlohmann::json const& config);
     /// The command's answer, or nothing when the plug-in has no command of that name.
-    virtual std::optional<InvokeResult> invoke(App& app, std::string_view command,
-                                               InvokeRequest const& request) = 0;
+    virtual std::optional<CallResult> invoke(App& app, std::string_view command,
+                                             BridgeCall const& request) = 0;
 };
 
 /// The registered plug-ins, in registration order, behind one lock.

@@ -12,9 +12,8 @@ std::string text_or_empty(char const* text) { return text ? std::string(text) : 
 
 std::expected<Url, UrlError> Url::parse(std::string_view text) {
     std::string owned(text);
-    GError* raw_error = nullptr;
-    GOwnedUri uri(g_uri_parse(owned.c_str(), G_URI_FLAGS_NONE, &raw_error));
-    GOwnedError error(raw_error);
+    GOwnedError error;
+    GOwnedUri uri(g_uri_parse(owned.c_str(), G_URI_FLAGS_NONE, out(error)));
     if (!uri)
         return std::unexpected(UrlError{error ? error->message : "invalid address"});
     // GLib parses an address without a host whose path starts with "//" ("a:/..//") but cannot

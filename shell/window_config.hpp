@@ -12,18 +12,19 @@
 
 namespace shell {
 
-/// Where a window's web view goes first: an external address, or a page of the embedded assets.
-struct ExternalUrl {
+/// Where a window's web view goes first: an external address, or the path of a local page of the
+/// embedded assets.
+struct ExternalAddress {
     Url url;
 
-    friend bool operator==(ExternalUrl const&, ExternalUrl const&) = default;
+    friend bool operator==(ExternalAddress const&, ExternalAddress const&) = default;
 };
-struct AppPath {
+struct LocalPage {
     std::string path;
 
-    friend bool operator==(AppPath const&, AppPath const&) = default;
+    friend bool operator==(LocalPage const&, LocalPage const&) = default;
 };
-using WebviewUrl = std::variant<AppPath, ExternalUrl>;
+using WindowAddress = std::variant<LocalPage, ExternalAddress>;
 
 struct PreventOverflowMargin {
     std::uint32_t width = 0;
@@ -34,7 +35,8 @@ struct PreventOverflowMargin {
 using PreventOverflow = std::variant<bool, PreventOverflowMargin>;
 
 enum class Theme { Light, Dark };
-enum class TitleBarStyle { Visible, Transparent, Overlay };
+/// The title bar a window gets: the system's own is the only one this shell draws.
+enum class TitleBarStyle { System };
 enum class BackgroundThrottling { Disabled, Suspend, Throttle };
 enum class ScrollBarStyle { Default, FluentOverlay };
 
@@ -67,7 +69,7 @@ struct WindowEffects {
 struct WindowConfig {
     std::string label = "main";
     bool create = true;
-    WebviewUrl url = AppPath{"index.html"};
+    WindowAddress url = LocalPage{"index.html"};
     std::optional<std::string> userAgent;
     bool dragDropEnabled = true;
     bool center = false;
@@ -99,7 +101,7 @@ struct WindowConfig {
     bool skipTaskbar = false;
     std::optional<std::string> windowClassname;
     std::optional<Theme> theme;
-    TitleBarStyle titleBarStyle = TitleBarStyle::Visible;
+    TitleBarStyle titleBarStyle = TitleBarStyle::System;
     std::optional<LogicalPosition> trafficLightPosition;
     bool hiddenTitle = false;
     bool acceptFirstMouse = false;

@@ -1,10 +1,7 @@
 #include "shell/window_registry.hpp"
 
-#include "shell/local_origin.hpp"
-
 #include <algorithm>
 #include <cassert>
-#include <variant>
 
 namespace shell {
 
@@ -22,18 +19,12 @@ void WindowRegistry::add(std::unique_ptr<Window> window) {
     m_windows.push_back(std::move(window));
 }
 
-bool WindowRegistry::remove(Window const& window) {
+bool WindowRegistry::remove_was_last(Window const& window) {
     auto it = std::ranges::find(m_windows, &window, &std::unique_ptr<Window>::get);
     if (it == m_windows.end())
         return false;
     m_windows.erase(it);
     return m_windows.empty();
-}
-
-std::string start_address(WebviewUrl const& url) {
-    if (auto const* external = std::get_if<ExternalUrl>(&url))
-        return external->url.str();
-    return local_url(std::get<AppPath>(url).path);
 }
 
 } // namespace shell

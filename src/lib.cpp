@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 namespace tolvane {
@@ -31,8 +32,9 @@ start_context_thread(support::ThreadOptions options, EmbeddedAssets assets,
 }
 
 // Builds the application; a failure is reported at `where`, the statement that builds it.
-shell::App build_app(shell::Builder builder, shell::Context context,
-                     std::source_location where = std::source_location::current()) {
+std::unique_ptr<shell::App>
+build_app(shell::Builder builder, shell::Context context,
+          std::source_location where = std::source_location::current()) {
     auto app = std::move(builder).build(std::move(context));
     if (!app)
         support::panic("error while running the application: " + describe(app.error()), where);
@@ -55,7 +57,7 @@ void run(ContextInputs const& inputs, EmbeddedAssets (*fill_asset_table)()) {
         std::exit(101);
     }
     auto app = build_app(std::move(builder), std::move(*context));
-    std::move(app).run([](shell::App&, shell::RunEvent const&) {});
+    app->run([](shell::App&, shell::RunEvent const&) {});
 }
 
 void run() { run(shipped_inputs()); }

@@ -36,6 +36,54 @@ GlobPattern::GlobPattern(std::string source, std::vector<Token> tokens)
     : m_source(std::move(source))
     , m_tokens(std::move(tokens)) {}
 
+std::expected<GlobPattern::Token, GlobError> GlobPattern::compile_class(std::string_view source,
+                                                                        std::size_t& i) {
+    auto const size = source.size();
+    std::size_t const open = i++;
+    Token token{};
+    token.kind = Token::Kind::Class;
+    if (i < size && source[i] == '!') {
+        token.negated = true;
+        ++i;
+    }
+    if (i < size && source[i] == ']')
+        return std::unexpected(error_at(source, open, "empty character class"));
+    // One class member, possibly escaped; reports false at a trailing backslash.
+    auto take = [&](unsigned char& out) {
+        if (source[i] == '\\') {
+            if (i + 1 >= size)
+                return false;
+            ++i;
+        }
+        out = static_cast<unsigned char>(source[i++]);
+        return true;
+    };
+    while (i < size) {
+        if (source[i] == ']') {
+            ++i;
+            return token;
+        }
+        std::size_t const item = i;
+        unsigned char low = 0;
+        if (!take(low))
+            return std::unexpected(error_at(source, i, "trailing backslash"));
+        unsigned char high = low;
+        // A "-" before the closing "]" is a member of its own, not a range.
+        if (i + 1 < size && source[i] == '-' && source[i + 1] != ']') {
+            ++i;
+            if (!take(high))
+                return std::unexpected(error_at(source, i, "trailing backslash"));
+            if (high < low)
+                return std::unexpected(error_at(source, item,
+                                                "reversed range " +
+                                                    std::string(source.substr(item, i - item)) +
+                                                    " in character class"));
+        }
+        token.ranges.emplace_back(low, high);
+    }
+    return std::unexpected(error_at(source, open, "unclosed character class"));
+}
+
 std::expected<GlobPattern, GlobError> GlobPattern::compile(std::string_view source) {
     auto make_token = [](Token::Kind kind, char literal = 0) {
         Token token{};
@@ -62,52 +110,10 @@ std::expected<GlobPattern, GlobError> GlobPattern::compile(std::string_view sour
                 tokens.push_back(make_token(Token::Kind::AnyRun));
             ++i;
         } else if (c == '[') {
-            std::size_t const open = i++;
-            Token token = make_token(Token::Kind::Class);
-            if (i < size && source[i] == '!') {
-                token.negated = true;
-                ++i;
-            }
-            if (i < size && source[i] == ']')
-                return std::unexpected(error_at(source, open, "empty character class"));
-            bool closed = false;
-            while (i < size) {
-                if (source[i] == ']') {
-                    closed = true;
-                    ++i;
-                    break;
-                }
-                std::size_t const item = i;
-                // One class member, possibly escaped; reports false at a trailing backslash.
-                auto take = [&](unsigned char& out) {
-                    if (source[i] == '\\') {
-                        if (i + 1 >= size)
-                            return false;
-                        ++i;
-                    }
-                    out = static_cast<unsigned char>(source[i++]);
-                    return true;
-                };
-                unsigned char low = 0;
-                if (!take(low))
-                    return std::unexpected(error_at(source, i, "trailing backslash"));
-                unsigned char high = low;
-                // A "-" before the closing "]" is a member of its own, not a range.
-                if (i + 1 < size && source[i] == '-' && source[i + 1] != ']') {
-                    ++i;
-                    if (!take(high))
-                        return std::unexpected(error_at(source, i, "trailing backslash"));
-                    if (high < low)
-                        return std::unexpected(error_at(
-                            source, item,
-                            "reversed range " + std::string(source.substr(item, i - item)) +
-                                " in character class"));
-                }
-                token.ranges.emplace_back(low, high);
-            }
-            if (!closed)
-                return std::unexpected(error_at(source, open, "unclosed character class"));
-            tokens.push_back(std::move(token));
+            auto token = compile_class(source, i);
+            if (!token)
+                return std::unexpected(std::move(token.error()));
+            tokens.push_back(std::move(*token));
         } else {
             tokens.push_back(make_token(Token::Kind::Literal, c));
             ++i;

@@ -37,6 +37,9 @@ private:
         bool matches(unsigned char c) const noexcept;
     };
 
+    /// The character class that opens at `source[i]` ("["); moves `i` past its "]".
+    static std::expected<Token, GlobError> compile_class(std::string_view source, std::size_t& i);
+
     GlobPattern(std::string source, std::vector<Token> tokens);
     std::string m_source;
     std::vector<Token> m_tokens;

@@ -2,7 +2,7 @@
 
 #include "shell/acl/manifest.hpp"
 #include "shell/acl/resolved.hpp"
-#include "shell/invoke.hpp"
+#include "shell/bridge_call.hpp"
 
 #include <expected>
 #include <string>
@@ -13,17 +13,17 @@ namespace shell::acl {
 
 /// The grant entries that let a call through; empty for calls that need none (the
 /// application's own commands from a local page, the open commands).
-using Grants = std::vector<ResolvedCommand const*>;
+using Grants = std::vector<GrantEntry const*>;
 
 /// Holds the permission tables and decides, for every script-bridge call, whether it may run.
 class RuntimeAuthority {
 public:
     /// `open_commands` need no grant: every page may call them.
-    RuntimeAuthority(ManifestMap manifests, Resolved resolved,
+    RuntimeAuthority(ManifestMap manifests, ResolvedGrant grant,
                      std::vector<std::string> open_commands = {});
 
     ManifestMap const& manifests() const noexcept { return m_manifests; }
-    Resolved const& resolved() const noexcept { return m_resolved; }
+    ResolvedGrant const& grant() const noexcept { return m_grant; }
 
     /// The access check for the call `command` ("plugin:window|title") from `caller`: the
     /// entries that apply, or the refusal text for the page.
@@ -31,7 +31,7 @@ public:
 
 private:
     ManifestMap m_manifests;
-    Resolved m_resolved;
+    ResolvedGrant m_grant;
     std::vector<std::string> m_open_commands;
 };
 

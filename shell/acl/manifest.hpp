@@ -11,7 +11,8 @@
 
 namespace shell::acl {
 
-enum class Target { MacOS, Windows, Linux, Android, Ios };
+/// A system a permission can be limited to: the ones this shell runs on.
+enum class Platform { Windows, Linux };
 
 /// A named list of permissions or of other sets ("core:path:default").
 struct PermissionSet {
@@ -20,29 +21,22 @@ struct PermissionSet {
     std::vector<std::string> permissions;
 };
 
-struct Commands {
-    std::vector<std::string> allow;
-    std::vector<std::string> deny;
-};
-
-struct Scopes {
-    std::optional<std::vector<nlohmann::json>> allow;
-    std::optional<std::vector<nlohmann::json>> deny;
-};
-
 /// Allows or denies commands of one plug-in.
 struct Permission {
-    std::optional<std::uint64_t> version;
     std::string identifier;
+    std::vector<std::string> allowed_commands;
+    std::vector<std::string> denied_commands;
     std::optional<std::string> description;
-    Commands commands;
-    Scopes scope;
-    std::optional<std::vector<Target>> platforms;
+    std::optional<std::vector<nlohmann::json>> allowed_scope;
+    std::optional<std::vector<nlohmann::json>> denied_scope;
+    /// The systems it holds on; every system when absent.
+    std::optional<std::vector<Platform>> platforms;
+    std::optional<std::uint64_t> version;
 };
 
 /// The permissions of one plug-in and its default set.
 struct Manifest {
-    std::optional<PermissionSet> default_permission;
+    std::optional<PermissionSet> default_set;
     OrderedMap<Permission> permissions;
     OrderedMap<PermissionSet> permission_sets;
     std::optional<nlohmann::json> global_scope_schema;

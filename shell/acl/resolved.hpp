@@ -19,28 +19,31 @@ struct LocalContext {};
 struct RemoteContext {
     support::GlobPattern url;
 };
-using ExecutionContext = std::variant<LocalContext, RemoteContext>;
+/// Which pages a grant entry is for.
+using PageContext = std::variant<LocalContext, RemoteContext>;
 
-/// One grant of a command: to which pages, windows and web views.
-struct ResolvedCommand {
-    ExecutionContext context;
-    std::vector<support::GlobPattern> windows;
-    std::vector<support::GlobPattern> webviews;
-    std::optional<std::uint64_t> scope_id;
+/// One grant of a command: to which pages, and to the web views or windows of which labels.
+struct GrantEntry {
+    PageContext page;
+    std::vector<support::GlobPattern> window_patterns;
+    std::vector<support::GlobPattern> webview_patterns;
+    std::optional<std::uint64_t> scope_reference;
 };
 
-struct ResolvedScope {
+/// The scope values a command may be called with, and those it may not.
+struct ScopeValues {
     std::vector<nlohmann::json> allow;
     std::vector<nlohmann::json> deny;
 };
 
 /// The commands granted and denied, by full command name ("plugin:window|title").
-struct Resolved {
-    OrderedMap<std::vector<ResolvedCommand>> allowed_commands;
-    OrderedMap<std::vector<ResolvedCommand>> denied_commands;
-    OrderedMap<ResolvedScope> command_scope;
-    OrderedMap<ResolvedScope> global_scope;
-    bool has_app_acl = false;
+struct ResolvedGrant {
+    OrderedMap<std::vector<GrantEntry>> allowed_commands;
+    OrderedMap<std::vector<GrantEntry>> denied_commands;
+    OrderedMap<ScopeValues> command_scope;
+    OrderedMap<ScopeValues> global_scope;
+    /// Holds the application's own commands to the grant, from local pages too.
+    bool own_command_check = false;
 };
 
 } // namespace shell::acl

@@ -1,10 +1,9 @@
 #include "shell/bridge/dispatch.hpp"
 
-#include "shell/app.hpp"
-
 #include <exception>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace shell::bridge {
 
@@ -16,17 +15,23 @@ std::unexpected<std::string> command_not_found(std::string_view name) {
 
 } // namespace
 
-InvokeResult dispatch(App& app, acl::RuntimeAuthority const& authority,
-                      InvokeRequest const& request) {
+Dispatcher::Dispatcher(std::string invocation_key, acl::RuntimeAuthority const& authority,
+                       PluginStore& plugins, App& app)
+    : m_invocation_key(std::move(invocation_key))
+    , m_authority(authority)
+    , m_plugins(plugins)
+    , m_app(app) {}
+
+CallResult Dispatcher::call(BridgeCall const& request) const {
     // A call without this run's key never reaches the permission tables.
-    if (request.invoke_key.empty() || request.invoke_key != app.invoke_key())
-        return std::unexpected(std::string(invalid_invoke_key));
-    if (auto access = authority.check(request.command, request.caller); !access)
+    if (request.invocation_key.empty() || request.invocation_key != m_invocation_key)
+        return std::unexpected(std::string(invalid_invocation_key));
+    if (auto access = m_authority.check(request.command, request.caller); !access)
         return std::unexpected(std::move(access.error()));
-    return route(app, request);
+    return route(m_plugins, m_app, request);
 }
 
-InvokeResult route(App& app, InvokeRequest const& request) {
+CallResult route(PluginStore& plugins, App& app, BridgeCall const& request) {
     std::string_view const name = request.command;
     if (!name.starts_with(plugin_prefix))
         return command_not_found(name);
@@ -40,15 +45,14 @@ InvokeResult route(App& app, InvokeRequest const& request) {
 
     Plugin* plugin = nullptr;
     {
-        auto& store = app.plugins();
-        auto lock = store.lock();
-        plugin = store.find(lock, plugin_name);
+        auto lock = plugins.lock();
+        plugin = plugins.find(lock, plugin_name);
     }
     // Plug-ins stay registered until the process ends, so the pointer outlives the lock.
     if (!plugin)
         return std::unexpected("plugin " + std::string(plugin_name) + " not found");
     // A command that fails on what a page sent answers that page; only a panic is fatal.
-    std::optional<InvokeResult> answer;
+    std::optional<CallResult> answer;
     try {
         answer = plugin->invoke(app, command, request);
     } catch (std::exception const& failure) {

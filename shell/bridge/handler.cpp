@@ -1,6 +1,5 @@
 #include "shell/bridge/handler.hpp"
 
-#include "shell/app.hpp"
 #include "shell/bridge/dispatch.hpp"
 #include "shell/bridge/message.hpp"
 #include "shell/window.hpp"
@@ -12,15 +11,15 @@ namespace shell::bridge {
 
 namespace {
 
-std::string answer(App& app, Window& window, std::string_view text) {
+std::string answer(Dispatcher const& dispatcher, Window& window, std::string_view text) {
     auto message = parse_message(text);
     if (!message)
         return reply_text(message.error().id, std::unexpected(message.error().message));
     // The web view carries its window's label: each window holds one web view.
-    InvokeRequest request{
+    BridgeCall request{
         .command = std::move(message->command),
         .payload = std::move(message->payload),
-        .invoke_key = std::move(message->invoke_key),
+        .invocation_key = std::move(message->invocation_key),
         .caller =
             Caller{
                 .window_label = window.label(),
@@ -30,17 +29,18 @@ std::string answer(App& app, Window& window, std::string_view text) {
             },
         .window = &window,
     };
-    return reply_text(message->id, dispatch(app, app.context().runtime_authority, request));
+    return reply_text(message->id, dispatcher.call(request));
 }
 
 } // namespace
 
-std::string handle_message(App& app, Window& window, std::optional<std::string_view> text) {
+std::string handle_message(Dispatcher const& dispatcher, Window& window,
+                           std::optional<std::string_view> text) {
     if (!text)
         return reply_text(std::nullopt,
                           std::unexpected(std::string("malformed bridge message: not a text")));
     try {
-        return answer(app, window, *text);
+        return answer(dispatcher, window, *text);
     } catch (std::exception const& failure) {
         return reply_text(std::nullopt,
                           std::unexpected(std::string("the call failed: ") + failure.what()));

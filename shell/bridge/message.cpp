@@ -175,13 +175,13 @@ std::expected<Message, MessageError> parse_message(std::string_view text) {
         .id = id,
         .command = *command,
         .payload = std::move(payload),
-        .invoke_key = key ? *key : std::string(),
+        .invocation_key = key ? *key : std::string(),
         .local = is_local(*self_origin, *location_origin, ancestors),
         .url = *url,
     };
 }
 
-std::string reply_text(std::optional<std::uint64_t> id, InvokeResult const& result) {
+std::string reply_text(std::optional<std::uint64_t> id, CallResult const& result) {
     json reply = json::object();
     reply["id"] = id ? json(*id) : json(nullptr);
     reply["ok"] = result.has_value();

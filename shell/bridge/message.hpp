@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/invoke.hpp"
+#include "shell/bridge_call.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +13,7 @@
 // The messages between the bridge's isolated script and the native side.
 //
 // The isolated script posts one JSON text per call:
-//   {"key": <invoke key>, "origin": self.origin, "location_origin": location.origin,
+//   {"key": <invocation key>, "origin": self.origin, "location_origin": location.origin,
 //    "ancestors": [location.ancestorOrigins...], "url": location.href, "request": <text>}
 // where "request" is the page's own JSON text {"id": <integer>, "cmd": <name>, "args": <value>}.
 // Only "request" comes from the page; everything else the isolated script reads itself.
@@ -33,7 +33,7 @@ struct Message {
     std::uint64_t id;
     std::string command;
     nlohmann::json payload;
-    std::string invoke_key;
+    std::string invocation_key;
     bool local;
     std::string url;
 };
@@ -52,6 +52,6 @@ bool is_local(std::string_view self_origin, std::string_view location_origin,
 std::expected<Message, MessageError> parse_message(std::string_view text);
 
 /// The answer to the call `id` (null when unknown).
-std::string reply_text(std::optional<std::uint64_t> id, InvokeResult const& result);
+std::string reply_text(std::optional<std::uint64_t> id, CallResult const& result);
 
 } // namespace shell::bridge

@@ -1,8 +1,9 @@
 #include "shell/gtk/bridge.hpp"
 
 #include "shell/bridge/message.hpp"
-#include "shell/gtk/gtk_backend.hpp"
 #include "shell/gtk/bridge_scripts.hpp"
+#include "shell/gtk/gtk_backend.hpp"
+#include "shell/gtk/webkit_owned.hpp"
 
 #include <memory>
 #include <optional>
@@ -30,18 +31,17 @@ public:
     ScriptReply& operator=(ScriptReply const&) = delete;
     ~ScriptReply() {
         if (!m_answered)
-            webkit_script_message_reply_return_error_message(m_reply, "the call was dropped");
-        webkit_script_message_reply_unref(m_reply);
+            webkit_script_message_reply_return_error_message(m_reply.get(), "the call was dropped");
     }
 
     void send(std::string const& text) noexcept {
         m_answered = true;
         GOwned<JSCValue> value(jsc_value_new_string(m_context.get(), text.c_str()));
-        webkit_script_message_reply_return_value(m_reply, value.get());
+        webkit_script_message_reply_return_value(m_reply.get(), value.get());
     }
 
 private:
-    WebKitScriptMessageReply* m_reply;
+    OwnedScriptMessageReply m_reply;
     GOwned<JSCContext> m_context;
     bool m_answered = false;
 };
@@ -52,27 +52,26 @@ struct BridgeTarget {
     NativeWindow& window;
 };
 
-std::string isolated_script(std::string const& invoke_key) {
+std::string isolated_script(std::string const& invocation_key) {
     std::string script(scripts::isolated_script);
     auto replace = [&script](std::string_view placeholder, std::string const& value) {
         script.replace(script.find(placeholder), placeholder.size(), value);
     };
     // Written as a JSON string, which is also a script string literal whatever the key holds.
-    replace("@KEY@", nlohmann::json(invoke_key).dump());
+    replace("@KEY@", nlohmann::json(invocation_key).dump());
     replace("@LIMIT@", std::to_string(bridge::max_message_size));
     return script;
 }
 
 void add_script(WebKitUserContentManager* content, std::string const& source, char const* world) {
-    WebKitUserScript* script =
-        world
-            ? webkit_user_script_new_for_world(
-                  source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
-            : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
+    OwnedUserScript script(
+        world ? webkit_user_script_new_for_world(
+                    source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
+              : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                       nullptr));
+    webkit_user_content_manager_add_script(content, script.get());
 }
 
 std::optional<std::string> message_text(JSCValue* value) {
@@ -102,7 +101,7 @@ void install_bridge(WebKitUserContentManager* content, GtkBackend& backend, Nati
     std::string const world(scripts::world_name);
     std::string const handler(scripts::handler_name);
     add_script(content, std::string(scripts::page_script), nullptr);
-    add_script(content, isolated_script(backend.options().invoke_key), world.c_str());
+    add_script(content, isolated_script(backend.options().invocation_key), world.c_str());
 
     // The handler exists only in the shell's own world: page scripts cannot post to it.
     // The signal owns the target until the content manager goes away.

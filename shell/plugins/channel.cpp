@@ -1,6 +1,6 @@
 #include "shell/plugins/channel.hpp"
 
-#include "shell/app.hpp"
+#include "shell/key.hpp"
 
 #include <utility>
 
@@ -14,14 +14,14 @@ constexpr std::string_view unknown_channel = "no such channel";
 
 } // namespace
 
-std::optional<InvokeResult> ChannelPlugin::invoke(App&, std::string_view command,
-                                                  InvokeRequest const& request) {
+std::optional<CallResult> ChannelPlugin::invoke(App&, std::string_view command,
+                                                BridgeCall const& request) {
     if (command != "fetch")
         return std::nullopt;
     return fetch(request);
 }
 
-InvokeResult ChannelPlugin::fetch(InvokeRequest const& request) {
+CallResult ChannelPlugin::fetch(BridgeCall const& request) {
     std::string const* id = nullptr;
     if (auto field = request.payload.find("id"); field != request.payload.end())
         id = field->get_ptr<std::string const*>();
@@ -40,9 +40,9 @@ InvokeResult ChannelPlugin::fetch(InvokeRequest const& request) {
 
 std::string ChannelPlugin::open(std::string webview_label) {
     std::lock_guard lock(m_mutex);
-    auto id = random_key();
+    auto id = m_key_source();
     while (m_channels.contains(id))
-        id = random_key();
+        id = m_key_source();
     m_channels.emplace(id, Channel{std::move(webview_label), {}});
     return id;
 }
@@ -56,12 +56,13 @@ bool ChannelPlugin::send(std::string_view id, nlohmann::json value) {
     return true;
 }
 
-std::unique_ptr<Plugin> make_channel_plugin() { return std::make_unique<ChannelPlugin>(); }
+std::unique_ptr<Plugin> make_channel_plugin() {
+    return std::make_unique<ChannelPlugin>(&random_key);
+}
 
-ChannelPlugin* channel_plugin(App& app) {
-    auto& store = app.plugins();
-    auto lock = store.lock();
-    return dynamic_cast<ChannelPlugin*>(store.find(lock, channel_plugin_name));
+ChannelPlugin* channel_plugin(PluginStore& plugins) {
+    auto lock = plugins.lock();
+    return dynamic_cast<ChannelPlugin*>(plugins.find(lock, channel_plugin_name));
 }
 
 } // namespace shell::plugins

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,11 +22,15 @@ inline constexpr std::string_view channel_fetch_command = "plugin:channel|fetch"
 /// system's random source; a web view can fetch only from channels opened for it.
 class ChannelPlugin final : public Plugin {
 public:
+    /// `key_source` makes the channels' identifiers.
+    explicit ChannelPlugin(std::function<std::string()> key_source)
+        : m_key_source(std::move(key_source)) {}
+
     std::string_view name() const noexcept override { return channel_plugin_name; }
     /// "fetch" with `{"id": <identifier>}`: the values queued on that channel since the last
     /// fetch, in order, as an array.
-    std::optional<InvokeResult> invoke(App& app, std::string_view command,
-                                       InvokeRequest const& request) override;
+    std::optional<CallResult> invoke(App& app, std::string_view command,
+                                     BridgeCall const& request) override;
 
     /// Opens a channel for the web view labelled `webview_label` and returns its identifier.
     std::string open(std::string webview_label);
@@ -38,15 +43,17 @@ private:
         std::vector<nlohmann::json> queued;
     };
 
-    InvokeResult fetch(InvokeRequest const& request);
+    CallResult fetch(BridgeCall const& request);
 
+    std::function<std::string()> m_key_source;
     std::mutex m_mutex;
     std::map<std::string, Channel, std::less<>> m_channels;
 };
 
+/// The channel plug-in, with identifiers from the system's random source.
 std::unique_ptr<Plugin> make_channel_plugin();
 
-/// The application's channel plug-in, if it is registered.
-ChannelPlugin* channel_plugin(App& app);
+/// The channel plug-in of `plugins`, if it is registered there.
+ChannelPlugin* channel_plugin(PluginStore& plugins);
 
 } // namespace shell::plugins

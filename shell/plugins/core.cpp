@@ -9,7 +9,7 @@ namespace shell::plugins {
 
 namespace {
 
-InvokeResult window_title(App&, InvokeRequest const& request) {
+CallResult window_title(App&, BridgeCall const& request) {
     if (!request.window)
         return std::unexpected(std::string("no window holds the calling web view"));
     return nlohmann::json(request.window->title());
@@ -32,8 +32,8 @@ constexpr CoreTable core_tables[] = {
 
 } // namespace
 
-std::optional<InvokeResult> CommandPlugin::invoke(App& app, std::string_view command,
-                                                  InvokeRequest const& request) {
+std::optional<CallResult> CommandPlugin::invoke(App& app, std::string_view command,
+                                                BridgeCall const& request) {
     auto it = std::ranges::find(m_commands, command, &Command::name);
     if (it == m_commands.end())
         return std::nullopt;

@@ -12,7 +12,7 @@ namespace shell::plugins {
 /// A script-bridge command of a core plug-in.
 struct Command {
     std::string_view name;
-    InvokeResult (*run)(App& app, InvokeRequest const& request);
+    CallResult (*run)(App& app, BridgeCall const& request);
 };
 
 /// A plug-in whose commands are a constant table.
@@ -23,8 +23,8 @@ public:
         , m_commands(commands) {}
 
     std::string_view name() const noexcept override { return m_name; }
-    std::optional<InvokeResult> invoke(App& app, std::string_view command,
-                                       InvokeRequest const& request) override;
+    std::optional<CallResult> invoke(App& app, std::string_view command,
+                                     BridgeCall const& request) override;
 
 private:
     std::string_view m_name;

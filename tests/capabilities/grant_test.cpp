@@ -24,7 +24,7 @@ RuntimeAuthority const& authority() {
 }
 
 std::vector<std::string> walked_keys() {
-    return tolvane::test::keys_of(authority().resolved().allowed_commands);
+    return tolvane::test::keys_of(authority().grant().allowed_commands);
 }
 
 std::size_t position_of(std::vector<std::string> const& keys, std::string_view key) {
@@ -71,30 +71,30 @@ TEST(Grant, counts_the_keys_of_each_plugin_and_none_of_the_logging_plugin) {
 
 TEST(Grant, gives_every_key_one_local_entry_with_its_own_main_pattern) {
     std::set<void const*> patterns;
-    for (auto const& [key, entries] : authority().resolved().allowed_commands) {
+    for (auto const& [key, entries] : authority().grant().allowed_commands) {
         SCOPED_TRACE(key);
         ASSERT_EQ(entries.size(), 1u);
         auto const& entry = entries.front();
-        EXPECT_TRUE(std::holds_alternative<LocalContext>(entry.context));
-        ASSERT_EQ(entry.windows.size(), 1u);
-        EXPECT_EQ(entry.windows.front().source(), "main");
-        EXPECT_TRUE(entry.windows.front().matches("main"));
-        EXPECT_FALSE(entry.windows.front().matches("Main"));
-        EXPECT_TRUE(entry.webviews.empty());
-        EXPECT_FALSE(entry.scope_id.has_value());
-        patterns.insert(&entry.windows.front());
-        patterns.insert(entry.windows.front().source().data());
+        EXPECT_TRUE(std::holds_alternative<LocalContext>(entry.page));
+        ASSERT_EQ(entry.window_patterns.size(), 1u);
+        EXPECT_EQ(entry.window_patterns.front().source(), "main");
+        EXPECT_TRUE(entry.window_patterns.front().matches("main"));
+        EXPECT_FALSE(entry.window_patterns.front().matches("Main"));
+        EXPECT_TRUE(entry.webview_patterns.empty());
+        EXPECT_FALSE(entry.scope_reference.has_value());
+        patterns.insert(&entry.window_patterns.front());
+        patterns.insert(entry.window_patterns.front().source().data());
     }
     // 92 pattern objects and 92 source texts, none shared.
     EXPECT_EQ(patterns.size(), 2 * 92u);
 }
 
 TEST(Grant, denies_nothing_sets_no_scope_and_leaves_the_own_command_check_off) {
-    auto const& resolved = authority().resolved();
+    auto const& resolved = authority().grant();
     EXPECT_TRUE(resolved.denied_commands.empty());
     EXPECT_TRUE(resolved.command_scope.empty());
     EXPECT_TRUE(resolved.global_scope.empty());
-    EXPECT_FALSE(resolved.has_app_acl);
+    EXPECT_FALSE(resolved.own_command_check);
     EXPECT_EQ(authority().manifests().size(), 11u);
 }
 

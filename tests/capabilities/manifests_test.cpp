@@ -32,8 +32,8 @@ Manifest const& manifest(std::string_view key) {
 
 // The one command a permission allows or denies, whichever list holds it.
 std::string const& command_of(Permission const& permission) {
-    return permission.commands.allow.empty() ? permission.commands.deny.front()
-                                             : permission.commands.allow.front();
+    return permission.allowed_commands.empty() ? permission.denied_commands.front()
+                                               : permission.allowed_commands.front();
 }
 
 std::set<std::string> commands_of(Manifest const& m) {
@@ -47,12 +47,12 @@ std::set<std::string> commands_of(Manifest const& m) {
 // allow, looking every record up in the built map as the grant relies on.
 std::set<std::string> commands_reached_from_umbrella(ManifestMap const& map) {
     std::set<std::string> reached;
-    for (std::string const& set_name : map.at("core").default_permission->permissions) {
+    for (std::string const& set_name : map.at("core").default_set->permissions) {
         std::string const key = set_name.substr(0, set_name.rfind(':'));
         std::string const plugin = key.substr(key.find(':') + 1);
         Manifest const& manifest = map.at(key);
-        for (std::string const& entry : manifest.default_permission->permissions)
-            for (std::string const& command : manifest.permissions.at(entry).commands.allow)
+        for (std::string const& entry : manifest.default_set->permissions)
+            for (std::string const& command : manifest.permissions.at(entry).allowed_commands)
                 reached.insert("plugin:" + plugin + "|" + command);
     }
     return reached;
@@ -103,8 +103,8 @@ TEST(ManifestMap, each_manifest_has_its_counts_and_ends) {
         Manifest const& m = manifest(row.key);
         EXPECT_EQ(commands_of(m).size(), row.commands);
         EXPECT_EQ(m.permissions.size(), row.permissions);
-        ASSERT_TRUE(m.default_permission.has_value());
-        auto const& entries = m.default_permission->permissions;
+        ASSERT_TRUE(m.default_set.has_value());
+        auto const& entries = m.default_set->permissions;
         ASSERT_EQ(entries.size(), row.default_entries);
         EXPECT_EQ(entries.front(), row.first_default);
         EXPECT_EQ(entries.back(), row.last_default);
@@ -120,7 +120,7 @@ TEST(ManifestMap, totals_are_164_commands_328_permissions_102_default_entries) {
     for (auto const& [key, m] : manifests()) {
         commands += commands_of(m).size();
         permissions += m.permissions.size();
-        default_entries += m.default_permission->permissions.size();
+        default_entries += m.default_set->permissions.size();
     }
     EXPECT_EQ(commands, 164u);
     EXPECT_EQ(permissions, 328u);
@@ -179,8 +179,8 @@ TEST(ManifestMap, holds_exactly_what_the_tables_describe) {
         ASSERT_EQ(manifest_it->first, data.key);
         Manifest const& m = manifest_it->second;
         ++manifest_it;
-        ASSERT_TRUE(m.default_permission.has_value());
-        EXPECT_EQ(m.default_permission->permissions,
+        ASSERT_TRUE(m.default_set.has_value());
+        EXPECT_EQ(m.default_set->permissions,
                   std::vector<std::string>(data.default_set.begin(), data.default_set.end()));
 
         auto permission_it = m.permissions.begin();
@@ -192,11 +192,11 @@ TEST(ManifestMap, holds_exactly_what_the_tables_describe) {
                 ++permission_it;
                 EXPECT_EQ(permission.identifier, identifier);
                 std::vector<std::string> const one{std::string(command)};
-                EXPECT_EQ(permission.commands.allow, allows ? one : std::vector<std::string>{});
-                EXPECT_EQ(permission.commands.deny, allows ? std::vector<std::string>{} : one);
+                EXPECT_EQ(permission.allowed_commands, allows ? one : std::vector<std::string>{});
+                EXPECT_EQ(permission.denied_commands, allows ? std::vector<std::string>{} : one);
                 EXPECT_FALSE(permission.description.has_value());
-                EXPECT_FALSE(permission.scope.allow.has_value());
-                EXPECT_FALSE(permission.scope.deny.has_value());
+                EXPECT_FALSE(permission.allowed_scope.has_value());
+                EXPECT_FALSE(permission.denied_scope.has_value());
                 EXPECT_FALSE(permission.platforms.has_value());
                 EXPECT_FALSE(permission.version.has_value());
             }
@@ -210,20 +210,20 @@ TEST(UmbrellaManifest, names_the_nine_core_default_sets_in_its_own_order) {
     EXPECT_TRUE(core.permissions.empty());
     EXPECT_TRUE(core.permission_sets.empty());
     EXPECT_FALSE(core.global_scope_schema.has_value());
-    ASSERT_TRUE(core.default_permission.has_value());
+    ASSERT_TRUE(core.default_set.has_value());
     std::vector<std::string> const expected{
         "core:path:default",      "core:event:default", "core:window:default",
         "core:webview:default",   "core:app:default",   "core:image:default",
         "core:resources:default", "core:menu:default",  "core:tray:default"};
-    EXPECT_EQ(core.default_permission->permissions, expected);
+    EXPECT_EQ(core.default_set->permissions, expected);
 }
 
 TEST(DefaultSets, are_separate_fields_with_a_present_empty_description) {
     for (auto const& [key, m] : manifests()) {
         SCOPED_TRACE(key);
-        ASSERT_TRUE(m.default_permission.has_value());
-        EXPECT_EQ(m.default_permission->identifier, "default");
-        EXPECT_TRUE(m.default_permission->description.empty());
+        ASSERT_TRUE(m.default_set.has_value());
+        EXPECT_EQ(m.default_set->identifier, "default");
+        EXPECT_TRUE(m.default_set->description.empty());
         EXPECT_TRUE(m.permission_sets.empty());
         EXPECT_EQ(m.permission_sets.find("default"), m.permission_sets.end());
         EXPECT_FALSE(m.global_scope_schema.has_value());
@@ -235,14 +235,14 @@ TEST(DefaultSets, name_allow_permissions_of_their_own_manifest_once_each) {
         if (key == "core")
             continue;
         SCOPED_TRACE(key);
-        auto const& entries = m.default_permission->permissions;
+        auto const& entries = m.default_set->permissions;
         EXPECT_EQ(std::set<std::string>(entries.begin(), entries.end()).size(), entries.size());
         for (std::string const& entry : entries) {
             SCOPED_TRACE(entry);
             auto it = m.permissions.find(entry);
             ASSERT_NE(it, m.permissions.end());
-            EXPECT_EQ(it->second.commands.allow.size(), 1u);
-            EXPECT_TRUE(it->second.commands.deny.empty());
+            EXPECT_EQ(it->second.allowed_commands.size(), 1u);
+            EXPECT_TRUE(it->second.denied_commands.empty());
         }
     }
 }
@@ -273,7 +273,7 @@ constexpr StoredPosition stored_positions[] = {
 TEST(DefaultSets, keep_their_own_stored_order) {
     for (StoredPosition const& row : stored_positions) {
         SCOPED_TRACE(std::string(row.key) + " " + std::string(row.entry));
-        auto const& entries = manifest(row.key).default_permission->permissions;
+        auto const& entries = manifest(row.key).default_set->permissions;
         ASSERT_LT(row.index, entries.size());
         EXPECT_EQ(entries[row.index], row.entry);
     }
@@ -324,8 +324,8 @@ TEST(Permissions, shared_identifiers_are_records_of_each_manifest_of_its_own) {
         auto it = m.permissions.find(row.identifier);
         ASSERT_NE(it, m.permissions.end());
         EXPECT_TRUE(records.insert(&it->second).second);
-        EXPECT_EQ(it->second.commands.allow, std::vector<std::string>{std::string(row.command)});
-        auto const& entries = m.default_permission->permissions;
+        EXPECT_EQ(it->second.allowed_commands, std::vector<std::string>{std::string(row.command)});
+        auto const& entries = m.default_set->permissions;
         bool const listed =
             std::find(entries.begin(), entries.end(), row.identifier) != entries.end();
         EXPECT_EQ(listed, row.in_default_set);

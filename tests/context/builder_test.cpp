@@ -40,7 +40,7 @@ TEST_F(ShippedContext, window_main_differs_from_the_defaults_in_exactly_seven_fi
     ASSERT_EQ(windows.size(), 1u);
     auto const& window = windows[0];
 
-    auto const* external = std::get_if<shell::ExternalUrl>(&window.url);
+    auto const* external = std::get_if<shell::ExternalAddress>(&window.url);
     ASSERT_NE(external, nullptr) << "the window must open the hosted app, not a local page";
     EXPECT_EQ(external->url.scheme(), "https");
     EXPECT_EQ(external->url.host(), TOLVANE_HOST);
@@ -105,10 +105,10 @@ TEST(WindowConfigDefaults, match_the_window_configuration_format) {
         EXPECT_EQ(s.value, s.expected) << s.name;
 
     EXPECT_EQ(d.label, "main");
-    EXPECT_TRUE(d.url == shell::WebviewUrl(shell::AppPath{"index.html"}));
+    EXPECT_TRUE(d.url == shell::WindowAddress(shell::LocalPage{"index.html"}));
     EXPECT_EQ(d.width, 800.0);
     EXPECT_EQ(d.height, 600.0);
-    EXPECT_EQ(d.titleBarStyle, shell::TitleBarStyle::Visible);
+    EXPECT_EQ(d.titleBarStyle, shell::TitleBarStyle::System);
     EXPECT_EQ(d.scrollBarStyle, shell::ScrollBarStyle::Default);
     bool const absent[] = {
         !d.userAgent,
@@ -155,13 +155,13 @@ TEST_F(ShippedContext, build_and_bundle_settings) {
                                          "icons/128x128@2x.png", "icons/icon.icns",
                                          "icons/icon.ico"};
     EXPECT_EQ(config.bundle.icons, icons);
-    auto const* mode =
-        std::get_if<shell::DownloadedRuntime>(&config.bundle.windows.webview_install_mode);
+    auto const* mode = std::get_if<shell::DownloadedRuntime>(
+        &config.bundle.windows_packaging.webview_install_mode);
     ASSERT_NE(mode, nullptr) << "the install mode must name no runtime folder";
     EXPECT_TRUE(mode->silent);
 
-    EXPECT_FALSE(config.app.security.content_security_policy.has_value());
-    EXPECT_FALSE(config.app.security.dev_content_security_policy.has_value());
+    EXPECT_FALSE(config.app.security.local_page_policy.has_value());
+    EXPECT_FALSE(config.app.security.dev_server_page_policy.has_value());
     EXPECT_TRUE(config.plugins.empty());
 }
 

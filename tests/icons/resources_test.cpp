@@ -2,8 +2,8 @@
 #include "context/embedded_assets.hpp"
 #include "formats.hpp"
 #include "icon_checks.hpp"
+#include "shell/glib.hpp"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -273,13 +273,12 @@ std::vector<Element> parse_manifest(Bytes data, std::string& error) {
     };
     GMarkupParseContext* context =
         g_markup_parse_context_new(&parser, G_MARKUP_TREAT_CDATA_AS_TEXT, &state, nullptr);
-    GError* failure = nullptr;
-    if (!g_markup_parse_context_parse(context, reinterpret_cast<gchar const*>(data.data()),
-                                      static_cast<gssize>(data.size()), &failure) ||
-        !g_markup_parse_context_end_parse(context, &failure)) {
+    shell::GOwnedError failure;
+    if (g_markup_parse_context_parse(context, reinterpret_cast<gchar const*>(data.data()),
+                                     static_cast<gssize>(data.size()), shell::out(failure)))
+        g_markup_parse_context_end_parse(context, shell::out(failure));
+    if (failure)
         error = failure->message;
-        g_error_free(failure);
-    }
     g_markup_parse_context_free(context);
     return state.elements;
 }

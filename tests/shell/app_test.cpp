@@ -1,13 +1,10 @@
 // The portable shell over a fake back end: the window registry, start addresses, the last
 // window's exit, and what the shell answers to bridge messages and local requests.
 
-#include "capabilities/grant.hpp"
-#include "capabilities/manifests.hpp"
 #include "shell/app.hpp"
 #include "support/panic.hpp"
-#include "tests/common/context.hpp"
 #include "tests/common/stub_assets.hpp"
-#include "tests/shell/fake_backend.hpp"
+#include "tests/shell/app_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,39 +30,33 @@ public:
 };
 
 shell::WindowConfig window(std::string label,
-                           shell::WebviewUrl url = shell::AppPath{"index.html"}) {
+                           shell::WindowAddress url = shell::LocalPage{"index.html"}) {
     shell::WindowConfig config;
     config.label = std::move(label);
     config.url = std::move(url);
     return config;
 }
 
-shell::App build(std::shared_ptr<FakeRecord> record, std::vector<shell::WindowConfig> windows) {
-    auto context = tolvane::test::empty_context(std::make_unique<PageAssets>());
-    context.runtime_authority = tolvane::build_authority(tolvane::build_manifests(), "main",
-                                                         std::source_location::current());
-    context.config.app.windows = std::move(windows);
-    auto app = tolvane::test::fake_builder(std::move(record)).build(std::move(context));
-    if (!app)
-        throw std::runtime_error(app.error().message);
-    return std::move(*app);
+std::unique_ptr<shell::App> build(std::shared_ptr<FakeRecord> record,
+                                  std::vector<shell::WindowConfig> windows) {
+    return tolvane::test::build_app(std::move(record), std::move(windows),
+                                    std::make_unique<PageAssets>());
 }
 
 // Runs `app` with `script` as the loop's events, until the script ends (no exit request).
-void run_script(shell::App app, std::shared_ptr<FakeRecord> const& record,
+void run_script(std::unique_ptr<shell::App> app, std::shared_ptr<FakeRecord> const& record,
                 std::function<void(shell::BackendEvents&, FakeRecord&)> script) {
     record->script = std::move(script);
-    EXPECT_THROW(std::move(app).run([](shell::App&, shell::RunEvent const&) {}),
-                 tolvane::test::LoopEnded);
+    EXPECT_THROW(app->run([](shell::App&, shell::RunEvent const&) {}), tolvane::test::LoopEnded);
 }
 
 TEST(WindowRegistry, opens_each_window_at_its_resolved_start_address) {
     auto record = std::make_shared<FakeRecord>();
     auto hosted = *shell::Url::parse("https://tolvane.com/?app=1");
-    auto app = build(record, {window("main", shell::ExternalUrl{hosted}),
-                              window("page", shell::AppPath{"index.html"}),
-                              window("rooted", shell::AppPath{"/docs/a.html"}),
-                              window("root", shell::AppPath{""})});
+    auto app = build(record, {window("main", shell::ExternalAddress{hosted}),
+                              window("page", shell::LocalPage{"index.html"}),
+                              window("rooted", shell::LocalPage{"/docs/a.html"}),
+                              window("root", shell::LocalPage{""})});
     run_script(std::move(app), record, [](shell::BackendEvents&, FakeRecord&) {});
     EXPECT_EQ(
         record->log,
@@ -79,7 +70,7 @@ TEST(WindowRegistry, a_second_window_of_the_same_label_is_a_setup_failure) {
     record->script = [](shell::BackendEvents&, FakeRecord&) {};
     ::testing::internal::CaptureStderr();
     try {
-        std::move(app).run([](shell::App&, shell::RunEvent const&) {});
+        app->run([](shell::App&, shell::RunEvent const&) {});
         ADD_FAILURE() << "no panic";
     } catch (support::Panic const& panic) {
         EXPECT_EQ(panic.message,
@@ -102,7 +93,7 @@ TEST(WindowRegistryDeathTest, the_last_window_closed_ends_the_process_with_0) {
             std::fprintf(stderr, "[closed second: %s]", record.log.back().c_str());
             events.on_window_destroyed(record.window("main"));
         };
-        std::move(app).run([](shell::App& app, shell::RunEvent const& event) {
+        app->run([](shell::App& app, shell::RunEvent const& event) {
             if (std::holds_alternative<shell::ExitRequestedEvent>(event))
                 std::fprintf(stderr, "[exit requested, %zu windows]", app.windows().size());
         });
@@ -135,7 +126,7 @@ std::string bridge_message(std::string key, std::string origin, std::string requ
 TEST(BridgeMessages, are_parsed_decided_and_answered_for_the_window_they_came_from) {
     auto record = std::make_shared<FakeRecord>();
     auto app = build(record, {window("main"), window("other")});
-    auto const key = app.invoke_key();
+    auto const key = app->bridge().invocation_key();
     std::string const title = R"({"id":7,"cmd":"plugin:window|title"})";
     struct Row {
         char const* name;

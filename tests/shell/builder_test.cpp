@@ -2,6 +2,7 @@
 
 #include "shell/app.hpp"
 #include "shell/platform.hpp"
+#include "shell/webview_runtime.hpp"
 #include "support/panic.hpp"
 #include "tests/common/context.hpp"
 #include "tests/common/stub_assets.hpp"
@@ -56,26 +57,26 @@ TEST(Builder, registers_the_core_plugins_in_order_then_the_channel_plugin) {
     auto app = backend.builder().build(context_with(log, {}));
     ASSERT_TRUE(app.has_value()) << app.error().message;
     std::vector<std::string> names;
-    auto lock = app->plugins().lock();
-    for (auto const& plugin : app->plugins().plugins(lock))
+    auto lock = (*app)->plugins().lock();
+    for (auto const& plugin : (*app)->plugins().plugins(lock))
         names.emplace_back(plugin->name());
     EXPECT_EQ(names, (std::vector<std::string>{"path", "event", "window", "webview", "app",
                                                "resources", "image", "menu", "channel"}));
 }
 
-TEST(Builder, records_the_command_line_and_a_fresh_invoke_key) {
+TEST(Builder, records_the_command_line_and_a_fresh_invocation_key) {
     Log log;
     Recording backend;
     auto first = backend.builder().build(context_with(log, {}));
     auto second = backend.builder().build(context_with(log, {}));
     ASSERT_TRUE(first && second);
-    ASSERT_FALSE(first->environment().args.empty());
+    ASSERT_FALSE((*first)->environment().args.empty());
     // The C library's copy of this process's argv[0].
-    EXPECT_EQ(first->environment().args[0], program_invocation_name);
-    EXPECT_EQ(first->invoke_key().size(), 32u);
-    EXPECT_NE(first->invoke_key(), second->invoke_key());
+    EXPECT_EQ((*first)->environment().args[0], program_invocation_name);
+    EXPECT_EQ((*first)->bridge().invocation_key().size(), 32u);
+    EXPECT_NE((*first)->bridge().invocation_key(), (*second)->bridge().invocation_key());
     // The back end gets the key for the bridge's own script.
-    EXPECT_EQ(backend.record->options.invoke_key, second->invoke_key());
+    EXPECT_EQ(backend.record->options.invocation_key, (*second)->bridge().invocation_key());
 }
 
 TEST(Builder, a_back_end_that_cannot_start_is_a_build_error) {
@@ -98,7 +99,7 @@ TEST(Run, creates_the_windows_marked_create_in_list_order_then_sets_up_the_asset
         context_with(log, {{"main", true}, {"hidden", false}, {"second", true}}));
     ASSERT_TRUE(app.has_value());
     int events = 0;
-    EXPECT_THROW(std::move(*app).run([&](shell::App&, shell::RunEvent const&) { ++events; }),
+    EXPECT_THROW((*app)->run([&](shell::App&, shell::RunEvent const&) { ++events; }),
                  tolvane::test::LoopEnded);
     EXPECT_EQ(log, (Log{"window main app://localhost/index.html",
                         "window second app://localhost/index.html", "assets setup"}));
@@ -113,7 +114,7 @@ TEST(Run, a_window_that_cannot_be_created_panics) {
     ASSERT_TRUE(app.has_value());
     ::testing::internal::CaptureStderr();
     try {
-        std::move(*app).run([](shell::App&, shell::RunEvent const&) {});
+        (*app)->run([](shell::App&, shell::RunEvent const&) {});
     } catch (support::Panic const& panic) {
         EXPECT_EQ(panic.message, "Failed to setup app: no room for second");
     } catch (tolvane::test::LoopEnded const&) {

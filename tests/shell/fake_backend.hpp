@@ -15,9 +15,10 @@ namespace tolvane::test {
 /// Thrown when a script ends without the shell having asked the loop to quit.
 struct LoopEnded {};
 
+/// A window that has a label and the title "Tolvane", and remembers where it was opened.
 class FakeWindow final : public shell::Window {
 public:
-    FakeWindow(std::string label, std::string start_address)
+    explicit FakeWindow(std::string label, std::string start_address = {})
         : m_label(std::move(label))
         , m_start_address(std::move(start_address)) {}
     std::string const& label() const noexcept override { return m_label; }

@@ -15,37 +15,39 @@ support::GlobPattern glob(std::string_view source) {
     return std::move(*support::GlobPattern::compile(source));
 }
 
-ResolvedCommand entry(ExecutionContext context, std::string_view window,
-                      std::string_view webview = {}) {
-    ResolvedCommand command{
-        .context = std::move(context), .windows = {}, .webviews = {}, .scope_id = {}};
+GrantEntry entry(PageContext context, std::string_view window, std::string_view webview = {}) {
+    GrantEntry command{.page = std::move(context),
+                       .window_patterns = {},
+                       .webview_patterns = {},
+                       .scope_reference = {}};
     if (!window.empty())
-        command.windows.push_back(glob(window));
+        command.window_patterns.push_back(glob(window));
     if (!webview.empty())
-        command.webviews.push_back(glob(webview));
+        command.webview_patterns.push_back(glob(webview));
     return command;
 }
 
-void grant(OrderedMap<std::vector<ResolvedCommand>>& map, std::string key,
-           ResolvedCommand command) {
+void grant(OrderedMap<std::vector<GrantEntry>>& map, std::string key, GrantEntry command) {
     map[std::move(key)].push_back(std::move(command));
 }
 
-RuntimeAuthority authority(bool has_app_acl) {
-    Resolved resolved;
-    grant(resolved.allowed_commands, "plugin:a|local", entry(LocalContext{}, "main"));
-    grant(resolved.allowed_commands, "plugin:a|remote",
+RuntimeAuthority authority(bool own_command_check) {
+    ResolvedGrant resolved_grant;
+    grant(resolved_grant.allowed_commands, "plugin:a|local", entry(LocalContext{}, "main"));
+    grant(resolved_grant.allowed_commands, "plugin:a|remote",
           entry(RemoteContext{glob("https://*.example.com/*")}, "main"));
-    grant(resolved.allowed_commands, "plugin:a|by_webview", entry(LocalContext{}, "", "view-*"));
-    grant(resolved.allowed_commands, "plugin:a|both", entry(LocalContext{}, "w[0-9]"));
-    grant(resolved.allowed_commands, "plugin:a|both", entry(RemoteContext{glob("*")}, "w[0-9]"));
-    grant(resolved.allowed_commands, "plugin:a|denied", entry(LocalContext{}, "*"));
-    grant(resolved.denied_commands, "plugin:a|denied", entry(LocalContext{}, "main"));
-    grant(resolved.denied_commands, "plugin:channel|fetch", entry(LocalContext{}, "*"));
-    grant(resolved.allowed_commands, "own_granted", entry(LocalContext{}, "main"));
-    grant(resolved.allowed_commands, "own_remote", entry(RemoteContext{glob("*")}, "*"));
-    resolved.has_app_acl = has_app_acl;
-    return RuntimeAuthority({}, std::move(resolved), {"plugin:channel|fetch"});
+    grant(resolved_grant.allowed_commands, "plugin:a|by_webview",
+          entry(LocalContext{}, "", "view-*"));
+    grant(resolved_grant.allowed_commands, "plugin:a|both", entry(LocalContext{}, "w[0-9]"));
+    grant(resolved_grant.allowed_commands, "plugin:a|both",
+          entry(RemoteContext{glob("*")}, "w[0-9]"));
+    grant(resolved_grant.allowed_commands, "plugin:a|denied", entry(LocalContext{}, "*"));
+    grant(resolved_grant.denied_commands, "plugin:a|denied", entry(LocalContext{}, "main"));
+    grant(resolved_grant.denied_commands, "plugin:channel|fetch", entry(LocalContext{}, "*"));
+    grant(resolved_grant.allowed_commands, "own_granted", entry(LocalContext{}, "main"));
+    grant(resolved_grant.allowed_commands, "own_remote", entry(RemoteContext{glob("*")}, "*"));
+    resolved_grant.own_command_check = own_command_check;
+    return RuntimeAuthority({}, std::move(resolved_grant), {"plugin:channel|fetch"});
 }
 
 struct Case {
@@ -54,7 +56,7 @@ struct Case {
     std::string_view url;
     std::string_view window;
     std::string_view webview;
-    bool has_app_acl;
+    bool own_command_check;
     bool passes;
     std::size_t entries;
 };
@@ -94,12 +96,12 @@ TEST(RuntimeAuthority, decides_by_context_window_webview_denial_and_own_command_
     for (auto const& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + std::string(c.url) + " " +
                      std::string(c.window) + " " + std::string(c.webview) +
-                     (c.has_app_acl ? " app-acl" : ""));
+                     (c.own_command_check ? " own-command check" : ""));
         shell::Caller caller{.window_label = std::string(c.window),
                              .webview_label = std::string(c.webview),
                              .local = c.local,
                              .url = std::string(c.url)};
-        auto decision = (c.has_app_acl ? checked : plain).check(c.command, caller);
+        auto decision = (c.own_command_check ? checked : plain).check(c.command, caller);
         ASSERT_EQ(decision.has_value(), c.passes);
         if (c.passes)
             EXPECT_EQ(decision->size(), c.entries);

@@ -79,12 +79,12 @@ constexpr Case cases[] = {
 
 class AccessCheck : public testing::Test {
 protected:
-    shell::InvokeRequest request(std::string_view command, Page page, std::string_view window) {
-        m_window = std::make_unique<tolvane::test::TitledWindow>(std::string(window));
-        return shell::InvokeRequest{
+    shell::BridgeCall request(std::string_view command, Page page, std::string_view window) {
+        m_window = std::make_unique<tolvane::test::FakeWindow>(std::string(window));
+        return shell::BridgeCall{
             .command = std::string(command),
             .payload = nlohmann::json{{"id", "0123456789abcdef0123456789abcdef"}},
-            .invoke_key = m_app.invoke_key(),
+            .invocation_key = m_app->bridge().invocation_key(),
             .caller = {.window_label = std::string(window),
                        .webview_label = std::string(window),
                        .local = page == Page::Local,
@@ -93,15 +93,15 @@ protected:
         };
     }
 
-    shell::App m_app = tolvane::test::build_app();
-    std::unique_ptr<tolvane::test::TitledWindow> m_window;
+    std::unique_ptr<shell::App> m_app = tolvane::test::build_app();
+    std::unique_ptr<tolvane::test::FakeWindow> m_window;
 };
 
 TEST_F(AccessCheck, answers_each_call_by_page_window_and_name) {
     for (auto const& c : cases) {
         SCOPED_TRACE(std::string(c.command) + (c.page == Page::Local ? " local " : " remote ") +
                      std::string(c.window));
-        auto result = m_app.invoke(request(c.command, c.page, c.window));
+        auto result = m_app->bridge().call(request(c.command, c.page, c.window));
         ASSERT_EQ(result.has_value(), c.ok) << (result ? result->dump() : result.error());
         if (c.ok)
             EXPECT_EQ(*result, nlohmann::json(c.answer));
@@ -111,31 +111,30 @@ TEST_F(AccessCheck, answers_each_call_by_page_window_and_name) {
 }
 
 TEST_F(AccessCheck, passes_every_granted_key_for_a_local_page_of_main_and_none_for_a_remote_page) {
-    for (auto const& [key, entries] :
-         m_app.context().runtime_authority.resolved().allowed_commands) {
+    for (auto const& [key, entries] : m_app->context().runtime_authority.grant().allowed_commands) {
         SCOPED_TRACE(key);
-        auto local = m_app.invoke(request(key, Page::Local, "main"));
+        auto local = m_app->bridge().call(request(key, Page::Local, "main"));
         if (!local) {
             EXPECT_NE(local.error(), "Command " + key + " not allowed by ACL");
         }
-        auto remote = m_app.invoke(request(key, Page::Remote, "main"));
+        auto remote = m_app->bridge().call(request(key, Page::Remote, "main"));
         ASSERT_FALSE(remote.has_value());
         EXPECT_EQ(remote.error(), "Command " + key + " not allowed by ACL");
     }
 }
 
 TEST_F(AccessCheck, turns_away_a_call_without_this_runs_key_before_the_tables) {
-    for (std::string key : {std::string(), std::string("0"), m_app.invoke_key() + "0",
-                            m_app.invoke_key().substr(1)}) {
+    for (std::string key : {std::string(), std::string("0"), m_app->bridge().invocation_key() + "0",
+                            m_app->bridge().invocation_key().substr(1)}) {
         SCOPED_TRACE(key);
         // Calls that would otherwise pass, be refused and find nothing.
         for (std::string_view command :
              {"plugin:window|title", "plugin:log|log", "greet", "plugin:channel|fetch"}) {
             auto call = request(command, Page::Local, "main");
-            call.invoke_key = key;
-            auto result = m_app.invoke(call);
+            call.invocation_key = key;
+            auto result = m_app->bridge().call(call);
             ASSERT_FALSE(result.has_value());
-            EXPECT_EQ(result.error(), shell::bridge::invalid_invoke_key);
+            EXPECT_EQ(result.error(), shell::bridge::invalid_invocation_key);
         }
     }
 }
@@ -161,7 +160,8 @@ TEST_F(AccessCheck, routes_by_the_plugin_named_before_the_first_bar) {
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(std::string(row.command));
-        auto result = shell::bridge::route(m_app, request(row.command, Page::Local, "main"));
+        auto result = shell::bridge::route(m_app->plugins(), *m_app,
+                                           request(row.command, Page::Local, "main"));
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(result.error(), row.error);
     }
@@ -171,16 +171,17 @@ TEST_F(AccessCheck, routes_by_the_plugin_named_before_the_first_bar) {
 TEST_F(AccessCheck, a_command_that_throws_answers_the_page_with_an_error) {
     struct Throwing final : shell::Plugin {
         std::string_view name() const noexcept override { return "throwing"; }
-        std::optional<shell::InvokeResult> invoke(shell::App&, std::string_view,
-                                                  shell::InvokeRequest const& request) override {
+        std::optional<shell::CallResult> invoke(shell::App&, std::string_view,
+                                                shell::BridgeCall const& request) override {
             return nlohmann::json(request.payload.at("missing").get<int>());
         }
     };
     {
-        auto lock = m_app.plugins().lock();
-        m_app.plugins().push(lock, std::make_unique<Throwing>());
+        auto lock = m_app->plugins().lock();
+        m_app->plugins().push(lock, std::make_unique<Throwing>());
     }
-    auto result = shell::bridge::route(m_app, request("plugin:throwing|go", Page::Local, "main"));
+    auto result = shell::bridge::route(m_app->plugins(), *m_app,
+                                       request("plugin:throwing|go", Page::Local, "main"));
     ASSERT_FALSE(result.has_value());
     EXPECT_TRUE(result.error().starts_with("Command go failed: ")) << result.error();
 }

@@ -32,7 +32,7 @@ TEST(BridgeMessage, reads_a_well_formed_call) {
     EXPECT_EQ(parsed->id, 7u);
     EXPECT_EQ(parsed->command, "plugin:window|title");
     EXPECT_EQ(parsed->payload, (json{{"a", 1}}));
-    EXPECT_EQ(parsed->invoke_key, "k");
+    EXPECT_EQ(parsed->invocation_key, "k");
     EXPECT_TRUE(parsed->local);
     EXPECT_EQ(parsed->url, "app://localhost/index.html");
 }
@@ -79,7 +79,7 @@ TEST(BridgeMessage, ignores_origin_claims_inside_the_page_request) {
         message("http://127.0.0.1:1", "http://127.0.0.1:1", {}, forged.dump()).dump());
     ASSERT_TRUE(parsed.has_value());
     EXPECT_FALSE(parsed->local);
-    EXPECT_EQ(parsed->invoke_key, "k");
+    EXPECT_EQ(parsed->invocation_key, "k");
 }
 
 TEST(BridgeMessage, reads_a_missing_or_mistyped_key_as_an_empty_one) {
@@ -92,7 +92,7 @@ TEST(BridgeMessage, reads_a_missing_or_mistyped_key_as_an_empty_one) {
             m["key"] = key;
         auto parsed = parse_message(m.dump());
         ASSERT_TRUE(parsed.has_value());
-        EXPECT_EQ(parsed->invoke_key, "");
+        EXPECT_EQ(parsed->invocation_key, "");
     }
 }
 

@@ -6,12 +6,13 @@
 //   CALL <id>         the request id of each message the bridge's native handler receives
 // A page title "navigate:<url>" makes the shell load <url> in the web view as its own load. With
 // --probe-key, the first "report:" title makes the harness post two calls straight from the
-// bridge's own script world, one without the invoke key and one with a wrong key; their replies
+// bridge's own script world, one without the invocation key and one with a wrong key; their replies
 // become the title "keyprobe:<replies>".
 //   shell_gtk_bridge_harness --label=<label> --url=<address> [--probe-key]
 
 #include "capabilities/grant.hpp"
 #include "capabilities/manifests.hpp"
+#include "shell/glib.hpp"
 #include "shell/gtk/bridge_scripts.hpp"
 #include "shell/gtk/default_builder.hpp"
 #include "shell/gtk/navigation.hpp"
@@ -44,7 +45,7 @@ public:
         : m_label(std::move(label)) {}
 
     void setup(shell::App& app) override {
-        auto& channels = *shell::plugins::channel_plugin(app);
+        auto& channels = *shell::plugins::channel_plugin(app.plugins());
         auto own = channels.open(m_label);
         channels.send(own, "hello");
         auto foreign = channels.open("elsewhere");
@@ -117,9 +118,8 @@ gboolean on_bridge_message(GSignalInvocationHint*, guint count, GValue const* va
     auto* value = static_cast<JSCValue*>(g_value_get_object(&values[1]));
     if (!value || !jsc_value_is_string(value))
         return TRUE;
-    char* text = jsc_value_to_string(value);
-    auto message = nlohmann::json::parse(text, nullptr, false);
-    g_free(text);
+    shell::GOwnedText text(jsc_value_to_string(value));
+    auto message = nlohmann::json::parse(text.get(), nullptr, false);
     if (message.is_object() && message["request"].is_string()) {
         auto request = nlohmann::json::parse(message["request"].get<std::string>(), nullptr, false);
         if (request.is_object())
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
         shell::WindowConfig window;
         window.label = label;
         window.title = "Tolvane";
-        window.url = shell::ExternalUrl{
+        window.url = shell::ExternalAddress{
             support::unwrap(shell::Url::parse(url), std::source_location::current())};
         shell::Context context = tolvane::test::empty_context(std::make_unique<TestAssets>(label));
         context.config.identifier = "com.tolvane.bridge-test";
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
                                                              std::source_location::current());
         auto app = support::unwrap(shell::default_builder().build(std::move(context)),
                                    std::source_location::current());
-        std::move(app).run([](shell::App&, shell::RunEvent const& event) {
+        app->run([](shell::App&, shell::RunEvent const& event) {
             if (std::holds_alternative<shell::ReadyEvent>(event)) {
                 watch_titles();
                 watch_bridge_messages();

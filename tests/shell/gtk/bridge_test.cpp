@@ -411,7 +411,7 @@ TEST_F(Bridge, a_local_page_the_shell_loaded_over_a_remote_one_comes_back_after_
         << harness->stderr_text();
 }
 
-TEST_F(Bridge, a_call_without_this_runs_invoke_key_never_reaches_the_tables) {
+TEST_F(Bridge, a_call_without_this_runs_invocation_key_never_reaches_the_tables) {
     // Posted straight from the bridge's own world with every field claiming a local caller.
     auto harness = start("main", "app://localhost/local.html", /*probe_key=*/true);
     auto replies = title(*harness, "keyprobe:");

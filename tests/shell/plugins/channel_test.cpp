@@ -12,19 +12,19 @@ using nlohmann::json;
 
 class Channels : public testing::Test {
 protected:
-    shell::InvokeResult fetch(json payload, std::string webview) {
-        return m_app.invoke(shell::InvokeRequest{
+    shell::CallResult fetch(json payload, std::string webview) {
+        return m_app->bridge().call(shell::BridgeCall{
             .command = std::string(shell::plugins::channel_fetch_command),
             .payload = std::move(payload),
-            .invoke_key = m_app.invoke_key(),
+            .invocation_key = m_app->bridge().invocation_key(),
             .caller =
                 {.window_label = webview, .webview_label = webview, .local = false, .url = {}},
             .window = nullptr,
         });
     }
 
-    shell::App m_app = tolvane::test::build_app();
-    shell::plugins::ChannelPlugin& m_channels = *shell::plugins::channel_plugin(m_app);
+    std::unique_ptr<shell::App> m_app = tolvane::test::build_app();
+    shell::plugins::ChannelPlugin& m_channels = *shell::plugins::channel_plugin(m_app->plugins());
 };
 
 TEST_F(Channels, answer_the_owning_web_view_with_the_queued_values_once) {

@@ -24,15 +24,15 @@ struct Caller {
 };
 
 /// One script-bridge call.
-struct InvokeRequest {
+struct BridgeCall {
     std::string command;
     nlohmann::json payload;
-    std::string invoke_key;
+    std::string invocation_key;
     Caller caller;
     Window* window = nullptr;
 };
 
 /// A command's answer: a JSON value, or an error text for the page.
-using InvokeResult = std::expected<nlohmann::json, std::string>;
+using CallResult = std::expected<nlohmann::json, std::string>;
 
 } // namespace shell
