@@ -5,6 +5,7 @@
 #include "shell/gtk/navigation.hpp"
 #include "shell/gtk/profile.hpp"
 #include "shell/gtk/recovery.hpp"
+#include "shell/gtk/sandbox.hpp"
 #include "shell/gtk/scheme.hpp"
 
 namespace shell::gtk {
@@ -129,8 +130,9 @@ void NativeWindow::on_destroy(GtkWidget*, gpointer self) {
     backend.guarded([&] { backend.events().on_window_destroyed(*window); });
 }
 
-GtkBackend::GtkBackend(BackendOptions options)
-    : m_options(std::move(options)) {
+GtkBackend::GtkBackend(BackendOptions options, SandboxCheck sandbox)
+    : m_options(std::move(options))
+    , m_sandbox(std::move(sandbox)) {
     // A persistent profile per application, so that a user stays signed in across runs.
     m_context = create_profile_context(m_options.identifier);
     register_local_scheme(*this);
@@ -141,6 +143,8 @@ GtkBackend::~GtkBackend() = default;
 std::expected<std::unique_ptr<Window>, std::string>
 GtkBackend::create_window(WindowConfig const& config, std::string const& start_address,
                           std::optional<Icon> icon) {
+    // Settled before the first web view, which starts the first web process.
+    m_sandbox.apply(m_context.get());
     return std::make_unique<NativeWindow>(*this, config, start_address, icon);
 }
 
@@ -168,10 +172,13 @@ void GtkBackend::run(BackendEvents& events) {
 }
 
 std::expected<std::unique_ptr<Backend>, std::string> create_backend(BackendOptions const& options) {
+    // The sandbox's trial run takes about as long as launching a web process: it runs while
+    // GTK starts.
+    SandboxCheck sandbox;
     if (!gtk_init_check(nullptr, nullptr))
         return std::unexpected(std::string("failed to initialize GTK: cannot open the display"));
     exit_when_display_lost();
-    return std::make_unique<GtkBackend>(options);
+    return std::make_unique<GtkBackend>(options, std::move(sandbox));
 }
 
 } // namespace shell::gtk

@@ -2,6 +2,7 @@
 
 #include "shell/backend.hpp"
 #include "shell/glib.hpp"
+#include "shell/gtk/sandbox.hpp"
 #include "shell/window.hpp"
 
 #include <gtk/gtk.h>
@@ -42,7 +43,7 @@ private:
 /// The GTK 3 + WebKitGTK event loop and its windows.
 class GtkBackend final : public Backend {
 public:
-    explicit GtkBackend(BackendOptions options);
+    GtkBackend(BackendOptions options, SandboxCheck sandbox);
     ~GtkBackend() override;
 
     std::expected<std::unique_ptr<Window>, std::string>
@@ -69,6 +70,7 @@ private:
     void fail(std::exception_ptr failure) noexcept;
 
     BackendOptions m_options;
+    SandboxCheck m_sandbox;
     GOwned<WebKitWebContext> m_context;
     BackendEvents* m_events = nullptr;
     std::exception_ptr m_failure;

@@ -126,6 +126,25 @@ std::vector<pid_t> children_of(pid_t pid) {
     return children;
 }
 
+std::vector<pid_t> web_processes_of(pid_t pid) {
+    // A sandboxed one is a grandchild of the launcher that the program starts, not a child.
+    std::vector<pid_t> found;
+    std::vector<pid_t> parents{pid};
+    while (!parents.empty()) {
+        pid_t parent = parents.back();
+        parents.pop_back();
+        for (pid_t child : children_of(parent)) {
+            std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+            std::string name;
+            if (std::getline(comm, name) && name.starts_with("WebKitWebProces"))
+                found.push_back(child);
+            else
+                parents.push_back(child);
+        }
+    }
+    return found;
+}
+
 std::string environ_of(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -59,6 +59,9 @@ private:
 /// The processes whose parent is `pid`.
 std::vector<pid_t> children_of(pid_t pid);
 
+/// The web view's content processes descended from `pid`, inside a sandbox or not.
+std::vector<pid_t> web_processes_of(pid_t pid);
+
 /// The environment a process was started with, as NUL-terminated entries.
 std::string environ_of(pid_t pid);
 

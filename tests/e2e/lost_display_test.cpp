@@ -86,7 +86,10 @@ TEST(LostDisplay, ends_the_program_with_one_line_and_code_101) {
         tolvane::test::TempProfile profile;
         // The built-in page, whose title says when the web view's process is up and running:
         // one that is still starting writes a warning of its own when it finds no display.
-        Process program({TOLVANE_HARNESS, "--window-url=app://localhost/", "--titles"},
+        // No accessibility bus runs here: told so (by an empty address, which env(1) can set),
+        // the sandboxed web process does not warn that it cannot reach one.
+        Process program({"/usr/bin/env", "WEBKIT_A11Y_BUS_ADDRESS=", TOLVANE_HARNESS,
+                         "--window-url=app://localhost/", "--titles"},
                         profile.env({{"DISPLAY", server.name()}}));
         std::string const shown = "TITLE Tolvane\n";
         {

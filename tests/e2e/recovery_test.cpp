@@ -197,15 +197,11 @@ TEST_F(Recovery, started_without_a_network_the_page_comes_by_itself_once_there_i
     close_and_expect_exit_zero(*program, window);
 }
 
-// The web view's process among the program's children, other than those in `gone`.
+// The web view's process among the program's descendants, other than those in `gone`.
 std::optional<pid_t> web_process(pid_t program, std::vector<pid_t> const& gone) {
-    for (pid_t child : tolvane::test::children_of(program)) {
-        std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
-        std::string name;
-        std::getline(comm, name);
-        if (name.starts_with("WebKitWebProces") && std::ranges::find(gone, child) == gone.end())
-            return child;
-    }
+    for (pid_t process : tolvane::test::web_processes_of(program))
+        if (std::ranges::find(gone, process) == gone.end())
+            return process;
     return std::nullopt;
 }
 

@@ -397,12 +397,9 @@ TEST_F(Bridge, a_local_page_the_shell_loaded_over_a_remote_one_comes_back_after_
     std::optional<pid_t> web_process;
     ASSERT_TRUE(wait_until(
         [&] {
-            for (pid_t child : tolvane::test::children_of(harness->pid())) {
-                std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
-                std::string name;
-                if (std::getline(comm, name) && name.starts_with("WebKitWebProces"))
-                    web_process = child;
-            }
+            auto found = tolvane::test::web_processes_of(harness->pid());
+            if (!found.empty())
+                web_process = found.front();
             return web_process.has_value();
         },
         page_limit));
