@@ -1,0 +1,50 @@
+#include "shell/gtk/cpu_painting.hpp"
+
+#include "shell/platform.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace shell::gtk::cpu_painting {
+
+bool has_usable_render_node(std::filesystem::path const& folder) {
+    std::error_code error;
+    std::vector<std::filesystem::path> nodes;
+    for (auto const& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().filename().string().starts_with("renderD"))
+            nodes.push_back(entry.path());
+    // The lowest-numbered node first: it is the one the engine tries first, and on a machine with
+    // two GPUs opening the other may wake it.
+    std::ranges::sort(nodes);
+    return std::ranges::any_of(nodes, [](std::filesystem::path const& node) {
+        int const fd = open(node.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        close(fd);
+        return true;
+    });
+}
+
+std::optional<Setting> decide(bool usable_render_node,
+                              std::function<bool(std::string_view)> const& is_set) {
+    if (usable_render_node || std::ranges::any_of(user_switches, is_set))
+        return std::nullopt;
+    return switch_on;
+}
+
+void apply() {
+    auto setting = decide(has_usable_render_node(), [](std::string_view name) {
+        return std::getenv(std::string(name).c_str()) != nullptr;
+    });
+    // Should the environment refuse the value, the engine paints as it would by default.
+    if (setting)
+        (void)platform::set_environment(std::string(setting->name), std::string(setting->value));
+}
+
+} // namespace shell::gtk::cpu_painting
