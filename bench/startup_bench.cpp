@@ -6,8 +6,9 @@
 // COMMAND is split at spaces; leading VARIABLE=VALUE words set the run's environment, and
 // "{url}" stands for the address of the page --serve puts on 127.0.0.1. Each run gets fresh XDG
 // data, cache and config folders, and none inherits the engine's painting switches from here.
-// Every round runs each candidate once, starting with the next one each round; the warm-up
-// rounds run first and count for nothing. Ratios to the reference are taken round by round,
+// Every round runs each candidate once, in an order that over a cycle of rounds puts each
+// candidate in every place, and right after every other, equally often; the warm-up rounds run
+// first and count for nothing. Ratios to the reference are taken round by round,
 // and reported as their median with a 95 % bootstrap interval.
 // The map is observed passively: this client asks the X server for the MapNotify events of the
 // root window's children, which costs the program under test nothing (no WM runs under Xvfb,
@@ -324,6 +325,24 @@ std::vector<double> present(std::vector<std::optional<double>> const& values) {
     return out;
 }
 
+// The order of the candidates in `round`: rows of a Williams design, so that over a cycle of
+// rounds (n for an even count of candidates, 2n for an odd one) each candidate runs in every
+// place equally often and right after every other one equally often; no candidate always runs
+// first, or always after the same one.
+std::vector<std::size_t> round_order(std::size_t n, int round) {
+    std::vector<std::size_t> first_row;
+    for (std::size_t i = 0, low = 0, high = n; i < n; ++i)
+        first_row.push_back(i % 2 == 0 ? low++ : --high);
+    auto const cycle = n % 2 == 0 ? n : 2 * n;
+    auto const r = static_cast<std::size_t>(round) % cycle;
+    std::vector<std::size_t> order;
+    for (auto k : first_row)
+        order.push_back((k + r) % n);
+    if (r >= n)
+        std::ranges::reverse(order);
+    return order;
+}
+
 // NAME=COMMAND, with "{url}" replaced and leading VARIABLE=VALUE words taken as environment.
 std::optional<Candidate> parse_candidate(std::string const& arg, std::string const& url) {
     auto const eq = arg.find('=');
@@ -435,11 +454,9 @@ int main(int argc, char** argv) {
     Watcher watcher;
     std::map<std::string, std::vector<Run>> runs;
     for (int round = -warmup; round < rounds; ++round) {
-        // Each round starts with the next candidate, so that none always runs first or after
-        // the same one.
-        auto const first = static_cast<std::size_t>(round + warmup);
-        for (std::size_t k = 0; k < candidates.size(); ++k) {
-            auto const& candidate = candidates[(k + first) % candidates.size()];
+        auto const order = round_order(candidates.size(), round < 0 ? 0 : round);
+        for (std::size_t k : order) {
+            auto const& candidate = candidates[k];
             auto run = run_once(candidate, watcher, settle_s, true);
             if (round >= 0)
                 runs[candidate.name].push_back(run);
