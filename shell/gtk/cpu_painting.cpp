@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -42,9 +43,14 @@ void apply() {
     auto setting = decide(has_usable_render_node(), [](std::string_view name) {
         return std::getenv(std::string(name).c_str()) != nullptr;
     });
-    // Should the environment refuse the value, the engine paints as it would by default.
-    if (setting)
-        (void)platform::set_environment(std::string(setting->name), std::string(setting->value));
+    if (!setting)
+        return;
+    // Refused, the engine paints as it does by default: worth a line, not a failed start.
+    if (auto set =
+            platform::set_environment(std::string(setting->name), std::string(setting->value));
+        !set)
+        std::fprintf(stderr, "warning: cannot switch on painting on the processor: %s\n",
+                     set.error().c_str());
 }
 
 } // namespace shell::gtk::cpu_painting
