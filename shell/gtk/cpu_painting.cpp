@@ -20,8 +20,8 @@ bool has_usable_render_node(std::filesystem::path const& folder) {
     for (auto const& entry : std::filesystem::directory_iterator(folder, error))
         if (entry.path().filename().string().starts_with("renderD"))
             nodes.push_back(entry.path());
-    // The lowest-numbered node first: it is the one the engine tries first, and on a machine with
-    // two GPUs opening the other may wake it.
+    // Lowest-numbered first, stopping at the first that opens: on a machine with two GPUs,
+    // opening the second may wake it from sleep.
     std::ranges::sort(nodes);
     return std::ranges::any_of(nodes, [](std::filesystem::path const& node) {
         int const fd = open(node.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

@@ -7,9 +7,9 @@
 
 // Painting on the processor where the machine has no GPU. Without a usable render node every GL
 // path of the engine runs in software; the engine's CPU painting draws the same pages, 3-D
-// transforms included, with less memory and processor time (measured on WebKitGTK 2.50.6). Its
-// switches are private environment variables of the engine, read by its web process, so they
-// live here and nowhere else; recheck them when the engine's version changes.
+// transforms included, in less memory (measured on WebKitGTK 2.50.6). Its switches are private
+// environment variables of the engine, read by its web process, so they live here and nowhere
+// else; recheck them when the engine's version changes.
 namespace shell::gtk::cpu_painting {
 
 /// An environment variable and its value.
