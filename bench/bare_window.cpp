@@ -1,5 +1,6 @@
 // The engine's floor for the start-up benchmark: a bare GTK 3 + WebKitGTK window that opens one
-// address at the program's window size, centred, and does nothing else.
+// address at the program's window size, centred, and does nothing else. Like the program, it
+// asks for the map before it starts the load.
 //   bare_window <address> [--report-map]
 // --report-map prints "MAPPED <CLOCK_MONOTONIC ns>" on standard output when the window is mapped,
 // so the benchmark can tell what its own watching costs.
@@ -38,8 +39,9 @@ int main(int argc, char** argv) {
     GtkWidget* webview = webkit_web_view_new();
     gtk_container_add(GTK_CONTAINER(window), webview);
     g_signal_connect(window, "destroy", G_CALLBACK(&gtk_main_quit), nullptr);
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(webview), argv[1]);
     gtk_widget_show_all(window);
+    gdk_display_flush(gtk_widget_get_display(window));
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(webview), argv[1]);
     gtk_main();
     return 0;
 }

@@ -1,11 +1,16 @@
 // One script-bridge round trip as a page sees it, in the real web view: a local page awaits
 // `plugin:window|title` through `window.__shell_invoke`, call after call, on the real shell; the
-// same page then runs against a bare WebKit message-with-reply handler, which answers at once.
+// same page then runs against a bare WebKit message-with-reply handler, which answers a constant
+// text at once: the least a call that carries text there and back can cost.
 //   bridge_roundtrip_bench [--rounds=R] [--calls=N]
-// runs R rounds, each one process per side, and prints p10, median and p90 per call.
+// runs a warm-up round and then R rounds, each one process per side, the side that starts
+// alternating; it prints p10, median and p90 per call over all rounds, and the ratios of the
+// shell's to the bare side's, taken round by round, as their median with a 95 % bootstrap
+// interval.
 //   bridge_roundtrip_bench --side=shell|bare --calls=N
 // is one such process: it prints each call's time in milliseconds on standard output.
 
+#include "bench/ratio.hpp"
 #include "capabilities/grant.hpp"
 #include "capabilities/manifests.hpp"
 #include "shell/app.hpp"
@@ -25,6 +30,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -45,10 +51,8 @@ const calls = @CALLS@, warmup = @WARMUP@;
 const call = window.__shell_invoke
   ? () => window.__shell_invoke('plugin:window|title')
   : (() => {
-      let id = 0;
       const handler = window.webkit.messageHandlers.bench;
-      return () => handler.postMessage(JSON.stringify({ id: ++id, cmd: 'plugin:window|title', args: null }))
-        .then((text) => JSON.parse(text).value);
+      return () => handler.postMessage('plugin:window|title');
     })();
 (async () => {
   for (let i = 0; i < warmup + calls + 1; ++i) {
@@ -160,18 +164,12 @@ private:
     }));
 }
 
-void on_bare_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                     gpointer window) {
-    // The request's id is all the answer needs from it.
-    shell::GOwnedText text(jsc_value_to_string(value));
-    std::string_view request(text.get());
-    auto id_at = request.find("\"id\":");
-    auto id = request.substr(id_at + 5, request.find(',', id_at) - id_at - 5);
-    std::string answer = "{\"id\":" + std::string(id) + ",\"ok\":true,\"value\":\"" +
-                         gtk_window_get_title(GTK_WINDOW(window)) + "\"}";
-    shell::GOwned<JSCValue> result(
-        jsc_value_new_string(jsc_value_get_context(value), answer.c_str()));
+// The answer is a constant: nothing is read from the message, nothing is built.
+gboolean on_bare_message(WebKitUserContentManager*, JSCValue* value,
+                         WebKitScriptMessageReply* reply, gpointer) {
+    shell::GOwned<JSCValue> result(jsc_value_new_string(jsc_value_get_context(value), "Tolvane"));
     webkit_script_message_reply_return_value(reply, result.get());
+    return TRUE;
 }
 
 [[noreturn]] void run_bare(int calls) {
@@ -183,7 +181,7 @@ void on_bare_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMes
     gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     g_signal_connect(content, "script-message-with-reply-received::bench",
-                     G_CALLBACK(&on_bare_message), window);
+                     G_CALLBACK(&on_bare_message), nullptr);
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "bench",
                                                                            nullptr);
     GtkWidget* webview =
@@ -266,25 +264,45 @@ int main(int argc, char** argv) {
     setenv("XDG_DATA_HOME", profile, 1);
     setenv("XDG_CACHE_HOME", profile, 1);
     std::vector<double> shell_times, bare_times;
-    for (int round = 0; round < rounds; ++round) {
-        for (bool shell_first : {round % 2 == 0, round % 2 != 0}) {
-            auto& into = shell_first ? shell_times : bare_times;
-            auto times = run_side(argv[0], shell_first ? "shell" : "bare", calls);
+    struct Round {
+        double p10, median, p90;
+    };
+    std::vector<std::optional<double>> shell_rounds[3], bare_rounds[3];
+    auto const summary = [](std::vector<double> times) {
+        std::sort(times.begin(), times.end());
+        return Round{percentile(times, 0.1), percentile(times, 0.5), percentile(times, 0.9)};
+    };
+    // Round 0 warms up both sides (caches, the first web process) and counts for nothing.
+    for (int round = 0; round <= rounds; ++round) {
+        for (bool shell_side : {round % 2 == 0, round % 2 != 0}) {
+            auto times = run_side(argv[0], shell_side ? "shell" : "bare", calls);
+            if (round == 0)
+                continue;
+            auto& into = shell_side ? shell_times : bare_times;
             into.insert(into.end(), times.begin(), times.end());
+            auto const r = summary(times);
+            auto* per_round = shell_side ? shell_rounds : bare_rounds;
+            per_round[0].push_back(r.p10);
+            per_round[1].push_back(r.median);
+            per_round[2].push_back(r.p90);
         }
     }
     std::filesystem::remove_all(profile);
     std::sort(shell_times.begin(), shell_times.end());
     std::sort(bare_times.begin(), bare_times.end());
-    std::printf("bridge round trip, ms per call (%d rounds of %d calls each side)\n", rounds,
-                calls);
+    std::printf("bridge round trip, ms per call (%d rounds of %d calls each side, after a warm-up "
+                "round)\n",
+                rounds, calls);
     std::printf("  %-6s %8s %8s %8s\n", "", "p10", "median", "p90");
     for (auto [name, times] : {std::pair{"shell", &shell_times}, std::pair{"bare", &bare_times}})
         std::printf("  %-6s %8.4f %8.4f %8.4f\n", name, percentile(*times, 0.1),
                     percentile(*times, 0.5), percentile(*times, 0.9));
-    std::printf("  ratio  %8.3f %8.3f %8.3f\n",
-                percentile(shell_times, 0.1) / percentile(bare_times, 0.1),
-                percentile(shell_times, 0.5) / percentile(bare_times, 0.5),
-                percentile(shell_times, 0.9) / percentile(bare_times, 0.9));
+    std::printf("ratio shell/bare, round by round: median [95 %% interval]\n");
+    char const* labels[] = {"p10", "median", "p90"};
+    for (int i = 0; i < 3; ++i) {
+        auto ratio =
+            bench::median_interval(bench::per_round_ratios(shell_rounds[i], bare_rounds[i]));
+        std::printf("  %-6s %.3f [%.3f-%.3f]\n", labels[i], ratio.estimate, ratio.low, ratio.high);
+    }
     return 0;
 }

@@ -1,12 +1,23 @@
 // Starts programs one after another, interleaved, under the X server named by DISPLAY, and
 // measures each run from outside: exec -> window mapped, the memory of the whole process tree
 // and the processor time it used a few seconds after exec.
-//   startup_bench [--rounds=N] [--settle=S] [--reference=NAME] NAME=COMMAND...
-// COMMAND is split at spaces. Each run gets fresh XDG data, cache and config folders.
+//   startup_bench [--rounds=N] [--warmup=N] [--settle=S] [--reference=NAME] [--serve=FOLDER]
+//                 NAME=COMMAND...
+// COMMAND is split at spaces; leading VARIABLE=VALUE words set the run's environment, and
+// "{url}" stands for the address of the page --serve puts on 127.0.0.1. Each run gets fresh XDG
+// data, cache and config folders, and none inherits the engine's painting switches from here.
+// Every round runs each candidate once, in an order that over a cycle of rounds puts each
+// candidate in every place, and right after every other, equally often; the warm-up rounds run
+// first and count for nothing. Ratios to the reference are taken round by round,
+// and reported as their median with a 95 % bootstrap interval.
 // The map is observed passively: this client asks the X server for the MapNotify events of the
 // root window's children, which costs the program under test nothing (no WM runs under Xvfb,
 // so a top-level window is a child of the root). --watch-overhead instead runs COMMAND (a
 // bare_window) with and without that watching and compares the window's own map times.
+
+#include "bench/ratio.hpp"
+#include "bench/static_site.hpp"
+#include "shell/gtk/cpu_painting.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -18,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -40,6 +52,7 @@ namespace {
 
 struct Candidate {
     std::string name;
+    std::vector<std::pair<std::string, std::string>> env;
     std::vector<std::string> argv;
 };
 
@@ -218,6 +231,10 @@ Run run_once(Candidate const& candidate, Watcher& watcher, double settle_s, bool
         setenv("XDG_DATA_HOME", (profile / "data").c_str(), 1);
         setenv("XDG_CACHE_HOME", (profile / "cache").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (profile / "config").c_str(), 1);
+        for (auto name : shell::gtk::cpu_painting::user_switches)
+            unsetenv(std::string(name).c_str());
+        for (auto const& [name, value] : candidate.env)
+            setenv(name.c_str(), value.c_str(), 1);
         int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, 0);
         dup2(out[1], 1);
@@ -275,18 +292,7 @@ Stats stats(std::vector<double> values) {
     if (values.empty())
         return {};
     std::sort(values.begin(), values.end());
-    auto const n = values.size();
-    double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {values.front(), median, values.back()};
-}
-
-template <typename F>
-std::vector<double> column(std::vector<Run> const& runs, F field) {
-    std::vector<double> values;
-    for (auto const& run : runs)
-        if (auto value = field(run))
-            values.push_back(*value);
-    return values;
+    return {values.front(), bench::median(values), values.back()};
 }
 
 struct Figure {
@@ -302,6 +308,64 @@ constexpr Figure figures[] = {
     {"tree CPU ms", [](Run const& r) -> std::optional<double> { return r.cpu_ms; }},
     {"processes", [](Run const& r) -> std::optional<double> { return r.processes; }},
 };
+
+// The figure of every round, in round order; a round without it holds nothing.
+std::vector<std::optional<double>> column(std::vector<Run> const& runs, Figure const& figure) {
+    std::vector<std::optional<double>> values;
+    for (auto const& run : runs)
+        values.push_back(figure.field(run));
+    return values;
+}
+
+std::vector<double> present(std::vector<std::optional<double>> const& values) {
+    std::vector<double> out;
+    for (auto const& value : values)
+        if (value)
+            out.push_back(*value);
+    return out;
+}
+
+// The order of the candidates in `round`: rows of a Williams design, so that over a cycle of
+// rounds (n for an even count of candidates, 2n for an odd one) each candidate runs in every
+// place equally often and right after every other one equally often; no candidate always runs
+// first, or always after the same one.
+std::vector<std::size_t> round_order(std::size_t n, int round) {
+    std::vector<std::size_t> first_row;
+    for (std::size_t i = 0, low = 0, high = n; i < n; ++i)
+        first_row.push_back(i % 2 == 0 ? low++ : --high);
+    auto const cycle = n % 2 == 0 ? n : 2 * n;
+    auto const r = static_cast<std::size_t>(round) % cycle;
+    std::vector<std::size_t> order;
+    for (auto k : first_row)
+        order.push_back((k + r) % n);
+    if (r >= n)
+        std::ranges::reverse(order);
+    return order;
+}
+
+// NAME=COMMAND, with "{url}" replaced and leading VARIABLE=VALUE words taken as environment.
+std::optional<Candidate> parse_candidate(std::string const& arg, std::string const& url) {
+    auto const eq = arg.find('=');
+    if (eq == std::string::npos || eq == 0)
+        return std::nullopt;
+    Candidate candidate{arg.substr(0, eq), {}, {}};
+    for (auto word : split(arg.substr(eq + 1))) {
+        for (std::size_t at; (at = word.find("{url}")) != std::string::npos;)
+            word.replace(at, 5, url);
+        auto const assign = word.find('=');
+        bool const is_env =
+            candidate.argv.empty() && assign != std::string::npos && assign > 0 &&
+            std::all_of(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(assign),
+                        [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+        if (is_env)
+            candidate.env.emplace_back(word.substr(0, assign), word.substr(assign + 1));
+        else
+            candidate.argv.push_back(word);
+    }
+    if (candidate.argv.empty())
+        return std::nullopt;
+    return candidate;
+}
 
 int watch_overhead(Candidate const& bare, int rounds, double settle_s) {
     Watcher watcher;
@@ -331,32 +395,56 @@ int watch_overhead(Candidate const& bare, int rounds, double settle_s) {
 
 int main(int argc, char** argv) {
     int rounds = 15;
+    int warmup = 1;
     double settle_s = 3.0;
     std::string reference;
+    std::string serve;
     bool overhead = false;
-    std::vector<Candidate> candidates;
+    std::vector<std::string> specs;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg.starts_with("--rounds="))
             rounds = std::stoi(arg.substr(9));
+        else if (arg.starts_with("--warmup="))
+            warmup = std::stoi(arg.substr(9));
         else if (arg.starts_with("--settle="))
             settle_s = std::stod(arg.substr(9));
         else if (arg.starts_with("--reference="))
             reference = arg.substr(12);
+        else if (arg.starts_with("--serve="))
+            serve = arg.substr(8);
         else if (arg == "--watch-overhead")
             overhead = true;
-        else if (auto eq = arg.find('='); eq != std::string::npos && !arg.starts_with("--"))
-            candidates.push_back({arg.substr(0, eq), split(arg.substr(eq + 1))});
+        else if (!arg.starts_with("--") && arg.find('=') != std::string::npos)
+            specs.push_back(arg);
         else {
             std::fprintf(stderr, "startup_bench: unknown argument %s\n", arg.c_str());
             return 2;
         }
     }
-    if (candidates.empty() || rounds < 1) {
-        std::fputs("usage: startup_bench [--rounds=N] [--settle=S] [--reference=NAME] "
-                   "[--watch-overhead] NAME=COMMAND...\n",
+    if (specs.empty() || rounds < 1 || warmup < 0) {
+        std::fputs("usage: startup_bench [--rounds=N] [--warmup=N] [--settle=S] [--reference=NAME] "
+                   "[--serve=FOLDER] [--watch-overhead] NAME=COMMAND...\n",
                    stderr);
         return 2;
+    }
+
+    std::optional<bench::StaticSite> site;
+    std::string url;
+    if (!serve.empty()) {
+        site.emplace(serve);
+        // The same shape of address as the hosted app's.
+        url = site->url("/?app=1");
+        std::printf("page served at %s\n", url.c_str());
+    }
+    std::vector<Candidate> candidates;
+    for (auto const& spec : specs) {
+        auto candidate = parse_candidate(spec, url);
+        if (!candidate) {
+            std::fprintf(stderr, "startup_bench: no command in %s\n", spec.c_str());
+            return 2;
+        }
+        candidates.push_back(std::move(*candidate));
     }
     if (overhead)
         return watch_overhead(candidates.front(), rounds, settle_s);
@@ -365,44 +453,49 @@ int main(int argc, char** argv) {
 
     Watcher watcher;
     std::map<std::string, std::vector<Run>> runs;
-    for (int round = 0; round < rounds; ++round) {
-        // Each round starts with the next candidate, so none always runs first.
-        for (std::size_t k = 0; k < candidates.size(); ++k) {
-            auto const& candidate =
-                candidates[(k + static_cast<std::size_t>(round)) % candidates.size()];
-            runs[candidate.name].push_back(run_once(candidate, watcher, settle_s, true));
+    for (int round = -warmup; round < rounds; ++round) {
+        auto const order = round_order(candidates.size(), round < 0 ? 0 : round);
+        for (std::size_t k : order) {
+            auto const& candidate = candidates[k];
+            auto run = run_once(candidate, watcher, settle_s, true);
+            if (round >= 0)
+                runs[candidate.name].push_back(run);
         }
-        std::fprintf(stderr, "round %d/%d done\n", round + 1, rounds);
+        if (round < 0)
+            std::fprintf(stderr, "warm-up round %d/%d done\n", round + warmup + 1, warmup);
+        else
+            std::fprintf(stderr, "round %d/%d done\n", round + 1, rounds);
     }
 
-    std::printf("%d interleaved rounds, figures %.1f s after exec (min / median / max)\n", rounds,
-                settle_s);
+    std::printf("%d interleaved rounds after %d warm-up, figures %.1f s after exec "
+                "(min / median / max)\n",
+                rounds, warmup, settle_s);
     for (auto const& figure : figures) {
         std::printf("%s\n", figure.label);
         for (auto const& candidate : candidates) {
-            auto s = stats(column(runs[candidate.name], figure.field));
-            std::printf("  %-12s %9.1f %9.1f %9.1f\n", candidate.name.c_str(), s.min, s.median,
+            auto s = stats(present(column(runs[candidate.name], figure)));
+            std::printf("  %-14s %9.1f %9.1f %9.1f\n", candidate.name.c_str(), s.min, s.median,
                         s.max);
         }
     }
-    std::printf("summary: ratio of medians to %s\n", reference.c_str());
+    std::printf("ratio to %s, round by round: median [95 %% interval]\n", reference.c_str());
     auto const& base = runs[reference];
     for (auto const& candidate : candidates) {
         if (candidate.name == reference)
             continue;
-        std::printf("  %-12s", candidate.name.c_str());
+        std::printf("  %s\n", candidate.name.c_str());
         for (auto const& figure : figures) {
             if (std::string_view(figure.label) == "processes")
                 continue;
-            double const a = stats(column(runs[candidate.name], figure.field)).median;
-            double const b = stats(column(base, figure.field)).median;
-            std::printf("  %s %.3f", figure.label, b > 0 ? a / b : 0.0);
+            auto ratio = bench::median_interval(bench::per_round_ratios(
+                column(runs[candidate.name], figure), column(base, figure)));
+            std::printf("    %-16s %.3f [%.3f-%.3f] (%zu rounds)\n", figure.label, ratio.estimate,
+                        ratio.low, ratio.high, ratio.count);
         }
         auto missing = std::count_if(runs[candidate.name].begin(), runs[candidate.name].end(),
                                      [](Run const& r) { return !r.map_ms; });
         if (missing)
-            std::printf("  (%ld runs never mapped)", static_cast<long>(missing));
-        std::printf("\n");
+            std::printf("    (%ld runs never mapped)\n", static_cast<long>(missing));
     }
     return 0;
 }

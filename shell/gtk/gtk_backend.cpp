@@ -1,6 +1,7 @@
 #include "shell/gtk/gtk_backend.hpp"
 
 #include "shell/gtk/bridge.hpp"
+#include "shell/gtk/cpu_painting.hpp"
 #include "shell/gtk/display.hpp"
 #include "shell/gtk/navigation.hpp"
 #include "shell/gtk/profile.hpp"
@@ -172,6 +173,9 @@ void GtkBackend::run(BackendEvents& events) {
 }
 
 std::expected<std::unique_ptr<Backend>, std::string> create_backend(BackendOptions const& options) {
+    // The engine reads its painting switches when its processes start; decided before the
+    // toolkit starts any thread of its own.
+    cpu_painting::apply();
     // The sandbox's trial run takes about as long as launching a web process: it runs while
     // GTK starts.
     SandboxCheck sandbox;

@@ -31,4 +31,19 @@ decode_rgba(std::span<std::uint8_t const> file) {
     return pixels;
 }
 
+std::expected<void, std::string> write_png(std::filesystem::path const& path,
+                                           std::span<std::uint8_t const> rgb, int width,
+                                           int height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    if (rgb.size() != PNG_IMAGE_SIZE(image))
+        return std::unexpected("the pixels do not fill the image");
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr))
+        return std::unexpected(std::string("libpng: ") + image.message);
+    return {};
+}
+
 } // namespace tolvane::test

@@ -17,4 +17,9 @@ std::expected<std::vector<std::uint8_t>, std::string> read_file(std::filesystem:
 std::expected<std::vector<std::uint8_t>, std::string>
 decode_rgba(std::span<std::uint8_t const> file);
 
+/// Writes `rgb` (three bytes a pixel, rows top to bottom) as a PNG of `width`×`height`.
+std::expected<void, std::string> write_png(std::filesystem::path const& path,
+                                           std::span<std::uint8_t const> rgb, int width,
+                                           int height);
+
 } // namespace tolvane::test
