@@ -127,7 +127,7 @@ protected:
 
 // Before the repair, each of these lost every later run's cookies without a word.
 TEST_F(Profile, a_damaged_cookie_store_is_set_aside_and_a_fresh_one_keeps_cookies_again) {
-    enum class Damage { garbage, truncated, folder };
+    enum class Damage { garbage, truncated, folder, dangling_link };
     struct Case {
         char const* name;
         Damage damage;
@@ -136,6 +136,7 @@ TEST_F(Profile, a_damaged_cookie_store_is_set_aside_and_a_fresh_one_keeps_cookie
         {"garbage", Damage::garbage},
         {"truncated", Damage::truncated},
         {"a folder", Damage::folder},
+        {"a link that leads nowhere", Damage::dangling_link},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,6 +159,12 @@ TEST_F(Profile, a_damaged_cookie_store_is_set_aside_and_a_fresh_one_keeps_cookie
         case Damage::folder:
             write_file(store / "left-by-the-user", "x");
             break;
+        case Damage::dangling_link:
+            // As a profile copied from another computer can hold one.
+            kept = (profile().home() / "gone" / "cookies.sqlite").string();
+            fs::create_directories(store.parent_path());
+            fs::create_symlink(kept, store);
+            break;
         }
 
         auto const first = visit("/sign-in");
@@ -173,6 +180,8 @@ TEST_F(Profile, a_damaged_cookie_store_is_set_aside_and_a_fresh_one_keeps_cookie
         EXPECT_NE(said[0].find(aside[0].string()), std::string::npos) << said[0];
         if (c.damage == Damage::folder)
             EXPECT_EQ(read_file(aside[0] / "left-by-the-user"), "x");
+        else if (c.damage == Damage::dangling_link)
+            EXPECT_EQ(fs::read_symlink(aside[0]), kept);
         else
             EXPECT_EQ(read_file(aside[0]), kept);
 
