@@ -130,9 +130,11 @@ void NativeWindow::on_destroy(GtkWidget*, gpointer self) {
 }
 
 GtkBackend::GtkBackend(BackendOptions options)
-    : m_options(std::move(options)) {
+    : m_options(std::move(options))
     // A persistent profile per application, so that a user stays signed in across runs.
-    m_context = create_profile_context(m_options.identifier);
+    , m_profile(m_options.identifier) {
+    m_context = create_profile_context(m_profile.folders());
+    open_cookie_store(m_context.get(), m_profile);
     register_local_scheme(*this);
 }
 
@@ -163,6 +165,8 @@ void GtkBackend::run(BackendEvents& events) {
         },
         this, nullptr);
     gtk_main();
+    // The process ends once this returns, without taking the back end down.
+    m_profile.remove_temporary_folders();
     if (m_failure)
         std::rethrow_exception(m_failure);
 }

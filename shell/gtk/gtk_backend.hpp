@@ -2,6 +2,7 @@
 
 #include "shell/backend.hpp"
 #include "shell/glib.hpp"
+#include "shell/gtk/profile.hpp"
 #include "shell/window.hpp"
 
 #include <gtk/gtk.h>
@@ -69,6 +70,7 @@ private:
     void fail(std::exception_ptr failure) noexcept;
 
     BackendOptions m_options;
+    Profile m_profile;
     GOwned<WebKitWebContext> m_context;
     BackendEvents* m_events = nullptr;
     std::exception_ptr m_failure;

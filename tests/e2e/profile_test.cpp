@@ -85,17 +85,22 @@ protected:
     }
 
     // Opens `path` of the cookie site: "/sign-in" until the session cookie it sets is in the
-    // jar, any other path until the site was asked for it.
-    std::string visit(std::string const& path) {
+    // jar, any other path until the site was asked for it; and until `also` holds.
+    std::string visit(
+        std::string const& path, std::map<std::string, std::string> env = {},
+        std::function<bool()> const& also = [] { return true; }) {
         auto before = site.requests().size();
-        return run({TOLVANE_HARNESS, "--window-url=" + site.url(path)}, profile().env(), [&] {
+        if (env.empty())
+            env = profile().env();
+        return run({TOLVANE_HARNESS, "--window-url=" + site.url(path)}, std::move(env), [&] {
             auto requests = site.requests();
             requests.erase(requests.begin(), requests.begin() + static_cast<long>(before));
+            bool visited = !requests.empty();
             if (path == "/sign-in")
-                return std::ranges::any_of(requests, [](auto const& r) {
+                visited = std::ranges::any_of(requests, [](auto const& r) {
                     return r.path == "/pixel.png" && !r.header("Cookie").empty();
                 });
-            return !requests.empty();
+            return visited && also();
         });
     }
 
@@ -229,28 +234,60 @@ TEST_F(Profile, lives_in_the_user_folders_whatever_the_working_directory) {
     }
 }
 
-// The program still runs on a profile it cannot write, and says once that nothing is kept.
-TEST_F(Profile, an_unwritable_profile_is_said_once_and_the_window_still_opens) {
-    auto const file = profile().home() / "a-file";
+// Folder by folder: a profile folder the program cannot write costs only what it holds, and a
+// line names it. What would have gone there goes to a private temporary folder, gone at the end.
+TEST_F(Profile, a_folder_that_cannot_be_written_costs_only_what_it_holds) {
+    auto const home = profile().home();
+    auto const file = home / "a-file";
     write_file(file, "x");
+    auto const temporary = home / "tmp";
+    enum Lost { data = 1, cache = 2 };
     struct Case {
         char const* name;
-        std::string data;
-        std::string cache;
+        fs::path data;
+        fs::path cache;
+        int lost;
     };
     Case const cases[] = {
-        {"data folder under a file", (file / "data").string(), (profile().home() / "c").string()},
-        {"cache folder under a file", (profile().home() / "d").string(), (file / "cache").string()},
-        {"not in the file-name encoding", (profile().home() / "data\xff").string(),
-         (profile().home() / "c").string()},
+        {"cache folder under a file", home / "d", file / "cache", Lost::cache},
+        {"data folder under a file", file / "data", home / "c", Lost::data},
+        {"data folder not in the file-name encoding", home / "data\xff", home / "c", Lost::data},
+        {"both under a file", file / "data", file / "cache", Lost::data | Lost::cache},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        auto const said = run({TOLVANE_HARNESS, local_page},
-                              {{"XDG_DATA_HOME", c.data}, {"XDG_CACHE_HOME", c.cache}});
-        auto const lines = lines_with(said, "nothing will be kept");
-        ASSERT_EQ(lines.size(), 1u) << said;
-        EXPECT_TRUE(lines[0].starts_with("warning: ")) << lines[0];
+        fs::remove_all(temporary);
+        fs::create_directories(temporary);
+        for (auto const& folder : {home / "c", home / "d"})
+            fs::remove_all(folder);
+        std::map<std::string, std::string> env{{"XDG_DATA_HOME", c.data.string()},
+                                               {"XDG_CACHE_HOME", c.cache.string()},
+                                               {"TMPDIR", temporary.string()}};
+        // With one folder lost, what the engine keeps in it shows up in the temporary folder.
+        char const* stand_in = c.lost == Lost::cache  ? "WebKitCache"
+                               : c.lost == Lost::data ? "storage"
+                                                      : nullptr;
+        auto const said = visit(
+            "/sign-in", env, [&] { return !stand_in || !find_named(temporary, stand_in).empty(); });
+
+        std::vector<std::string> expected;
+        if (c.lost & Lost::data)
+            expected.push_back("data folder \"" + (c.data / identifier).string() + "\"");
+        if (c.lost & Lost::cache)
+            expected.push_back("cache folder \"" + (c.cache / identifier).string() + "\"");
+        auto const lines = lines_with(said, "warning:");
+        ASSERT_EQ(lines.size(), expected.size()) << said;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << lines[i];
+            EXPECT_NE(lines[i].find("will not be kept"), std::string::npos) << lines[i];
+        }
+        EXPECT_TRUE(fs::is_empty(temporary)) << "the temporary folder outlived the run";
+        EXPECT_EQ(fs::exists(c.cache / identifier / "WebKitCache"), !(c.lost & Lost::cache));
+
+        if (!(c.lost & Lost::data)) {
+            visit("/again", env);
+            EXPECT_EQ(cookie_sent_with("/again"), "session=kept-across-runs");
+        }
     }
 }
 
