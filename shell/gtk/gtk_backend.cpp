@@ -104,6 +104,9 @@ NativeWindow::NativeWindow(GtkBackend& backend, WindowConfig const& config,
         gtk_widget_show_all(GTK_WIDGET(m_window));
         gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(m_window)));
     }
+    // The load needs the cookie store, whose check may still be running: it is waited for here,
+    // after the map request.
+    backend.open_cookie_store();
     load(m_webview, start_address);
 }
 
@@ -134,7 +137,6 @@ GtkBackend::GtkBackend(BackendOptions options)
     // A persistent profile per application, so that a user stays signed in across runs.
     , m_profile(m_options.identifier) {
     m_context = create_profile_context(m_profile.folders());
-    open_cookie_store(m_context.get(), m_profile);
     register_local_scheme(*this);
 }
 
@@ -147,6 +149,8 @@ GtkBackend::create_window(WindowConfig const& config, std::string const& start_a
 }
 
 void GtkBackend::quit() { gtk_main_quit(); }
+
+void GtkBackend::open_cookie_store() { shell::gtk::open_cookie_store(m_context.get(), m_profile); }
 
 void GtkBackend::fail(std::exception_ptr failure) noexcept {
     if (!m_failure)

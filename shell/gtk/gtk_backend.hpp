@@ -55,6 +55,8 @@ public:
     BackendOptions const& options() const noexcept { return m_options; }
     WebKitWebContext* web_context() const noexcept { return m_context.get(); }
     BackendEvents& events() const noexcept { return *m_events; }
+    /// Gives the web context its cookie store before a window's first load; once is enough.
+    void open_cookie_store();
 
     /// Runs a GLib callback's body; a panic in it ends the loop and continues from `run`.
     template <typename F>

@@ -4,9 +4,11 @@
 #include "shell/linux/user_dirs.hpp"
 
 #include <glib/gstdio.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <expected>
 #include <system_error>
@@ -17,6 +19,7 @@ namespace shell::gtk {
 namespace {
 
 constexpr char const* cookie_store_name = "cookies.sqlite";
+constexpr std::size_t cookie_check_stack_size = std::size_t{1} * 1024 * 1024;
 
 void warn(std::string const& line) {
     std::fputs(("warning: " + line + "\n").c_str(), stderr);
@@ -120,13 +123,35 @@ Profile::Profile(std::string const& identifier) {
         return;
 
     auto store = m_folders->data / cookie_store_name;
-    if (repair_cookie_store(store))
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(store, error))) {
+        m_cookie_store = std::move(store); // the engine starts a fresh one: nothing to check
+        return;
+    }
+    // The check reads the whole store, so it runs beside the window's creation rather than
+    // before it. SQLite reads the environment as it starts, which only this thread may do.
+    sqlite3_initialize();
+    auto check = support::spawn(
+        support::ThreadOptions{.name = "cookie-check", .stack_size = cookie_check_stack_size},
+        [store] { return repair_cookie_store(store) ? std::optional(store) : std::nullopt; });
+    if (check)
+        m_cookie_check.emplace(std::move(*check));
+    else if (repair_cookie_store(store))
         m_cookie_store = std::move(store);
 }
 
-Profile::~Profile() { remove_temporary_folders(); }
+Profile::~Profile() {
+    take_cookie_store();
+    remove_temporary_folders();
+}
 
 std::optional<std::filesystem::path> Profile::take_cookie_store() {
+    if (m_cookie_check) {
+        auto checked = std::move(*m_cookie_check).join();
+        m_cookie_check.reset();
+        if (checked)
+            m_cookie_store = std::move(*checked);
+    }
     return std::exchange(m_cookie_store, std::nullopt);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/glib.hpp"
+#include "support/thread.hpp"
 
 #include <webkit2/webkit2.h>
 
@@ -21,7 +22,8 @@ struct ProfileFolders {
 
 /// The application's persistent profile (cookies, storage, cache), prepared for this run: its
 /// folders are created and checked, each one that cannot be written is said in one line on the
-/// error stream, and a cookie store that is no database is set aside.
+/// error stream, and the cookie store is checked on a thread of its own, where one that is no
+/// database is set aside.
 class Profile {
 public:
     explicit Profile(std::string const& identifier);
@@ -31,7 +33,8 @@ public:
 
     /// Absent when neither user folder can be written: the profile is then kept in memory.
     std::optional<ProfileFolders> const& folders() const noexcept { return m_folders; }
-    /// Hands out once the store the engine may open, if there is one.
+    /// Waits for the cookie store's check and repair, then hands out once the store the engine
+    /// may open, if there is one.
     std::optional<std::filesystem::path> take_cookie_store();
     /// Removes the temporary folders of this run.
     void remove_temporary_folders() noexcept;
@@ -39,13 +42,16 @@ public:
 private:
     std::optional<ProfileFolders> m_folders;
     std::vector<std::filesystem::path> m_temporary;
+    // Gives the store once it may be opened.
+    std::optional<support::JoinHandle<std::optional<std::filesystem::path>>> m_cookie_check;
     std::optional<std::filesystem::path> m_cookie_store;
 };
 
 /// The web context over the profile's folders; without folders, one that keeps it in memory.
 GOwned<WebKitWebContext> create_profile_context(std::optional<ProfileFolders> const& folders);
 
-/// Hands the engine the profile's cookie store, once it has been checked.
+/// Hands the engine the profile's cookie store once its check is done, so that the engine never
+/// opens the store while it is checked or moved. Called before the first load.
 void open_cookie_store(WebKitWebContext* context, Profile& profile);
 
 } // namespace shell::gtk

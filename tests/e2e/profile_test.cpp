@@ -291,4 +291,25 @@ TEST_F(Profile, a_folder_that_cannot_be_written_costs_only_what_it_holds) {
     }
 }
 
+// The cookie store's check is not on the way to the window: held in the middle, the window still
+// maps; and the page, loaded once the check is done, gets the cookies the store holds.
+TEST_F(Profile, the_window_maps_while_the_cookie_store_is_checked) {
+    visit("/sign-in");
+    auto const release = profile().home() / "release-the-check";
+    auto before = site.requests().size();
+    bool asked_while_held = true;
+    run({TOLVANE_HARNESS, "--window-url=" + site.url("/again")},
+        profile().env({{"LD_PRELOAD", HOLD_COOKIE_STORE_SHIM},
+                       {"TEST_HOLD_COOKIE_STORE_UNTIL", release.string()}}),
+        [&] {
+            if (!fs::exists(release)) {
+                asked_while_held = site.requests().size() > before;
+                write_file(release, "");
+            }
+            return site.requests().size() > before;
+        });
+    EXPECT_FALSE(asked_while_held) << "the page was loaded before the check was done";
+    EXPECT_EQ(cookie_sent_with("/again"), "session=kept-across-runs");
+}
+
 } // namespace
