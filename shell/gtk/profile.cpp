@@ -102,7 +102,8 @@ Profile::Profile(std::string const& identifier) {
                  " will not be kept after this run");
         }
     }
-    if (!parts[0].usable && !parts[1].usable)
+    bool const data_kept = parts[0].usable;
+    if (!data_kept && !parts[1].usable)
         return;
     // The engine puts a folder of its own choosing in place of one it is not given.
     for (auto& part : parts) {
@@ -119,7 +120,7 @@ Profile::Profile(std::string const& identifier) {
         m_temporary.push_back(std::move(*made));
     }
     m_folders = std::move(folders);
-    if (!parts[0].usable)
+    if (!data_kept)
         return;
 
     auto store = m_folders->data / cookie_store_name;
@@ -129,7 +130,8 @@ Profile::Profile(std::string const& identifier) {
         return;
     }
     // The check reads the whole store, so it runs beside the window's creation rather than
-    // before it. SQLite reads the environment as it starts, which only this thread may do.
+    // before it. SQLite reads the environment as it starts: it starts here, so that the check's
+    // thread reads none while the main thread may be changing it.
     sqlite3_initialize();
     auto check = support::spawn(
         support::ThreadOptions{.name = "cookie-check", .stack_size = cookie_check_stack_size},
