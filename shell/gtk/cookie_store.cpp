@@ -4,7 +4,8 @@
 #include <sys/stat.h>
 
 #include <array>
-#include <ctime>
+#include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <string_view>
 #include <system_error>
@@ -29,12 +30,25 @@ bool is_damage(int code) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+// A file the user's rights do not open stays so on every start, unlike a shortage of memory or
+// file descriptors, which the next start may not have.
+bool lasting_refusal(int error) { return error == EACCES || error == EPERM; }
+
+std::string error_text(int error) { return std::generic_category().message(error); }
+
+// Worked out from the calendar alone: the C library's time functions may read the time zone from
+// the environment, which the main thread can change meanwhile.
 std::string utc_stamp(std::chrono::system_clock::time_point now) {
-    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
+    using namespace std::chrono;
+    auto const seconds = floor<std::chrono::seconds>(now);
+    auto const day = floor<days>(seconds);
+    year_month_day const date{day};
+    hh_mm_ss const time{seconds - day};
     char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    std::snprintf(text, sizeof text, "%04d%02u%02uT%02d%02d%02dZ", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
     return text;
 }
 
@@ -48,8 +62,11 @@ std::filesystem::path with_suffix(std::filesystem::path const& path, std::string
 
 std::optional<std::string> database_damage(std::filesystem::path const& path) {
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0)
+    if (lstat(path.c_str(), &info) != 0)
         return std::nullopt;
+    // The engine would follow a link that leads nowhere and keep its cookies in memory only.
+    if (stat(path.c_str(), &info) != 0)
+        return "a symbolic link that leads nowhere (" + error_text(errno) + ")";
     // SQLite would block on a FIFO and fail on a folder: only a regular file can be a store.
     if (!S_ISREG(info.st_mode))
         return std::string(S_ISDIR(info.st_mode) ? "a folder" : "not a regular file");
@@ -59,9 +76,14 @@ std::optional<std::string> database_damage(std::filesystem::path const& path) {
     // before it judges the file.
     int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     std::unique_ptr<sqlite3, CloseDatabase> db(raw);
-    if (opened != SQLITE_OK)
-        return is_damage(opened) ? std::optional<std::string>(sqlite3_errstr(opened))
-                                 : std::nullopt;
+    if (opened != SQLITE_OK) {
+        if (is_damage(opened))
+            return std::string(sqlite3_errstr(opened));
+        if ((opened & 0xff) == SQLITE_CANTOPEN && db &&
+            lasting_refusal(sqlite3_system_errno(db.get())))
+            return "cannot be opened (" + error_text(sqlite3_system_errno(db.get())) + ")";
+        return std::nullopt;
+    }
     sqlite3_extended_result_codes(db.get(), 1);
 
     // The quick check reads every page of every table and index: a file cut short anywhere,

@@ -8,9 +8,10 @@
 
 namespace shell::gtk {
 
-/// Why the file at `path` cannot be opened as an SQLite database; nothing when it can, when
-/// there is no file, or when it is only busy or unreadable (a damaged store is set aside, so
-/// only what SQLite itself calls damaged counts).
+/// Why the entry at `path` cannot serve as an SQLite database: damage SQLite finds, a link that
+/// leads nowhere, no regular file, a file the user's rights do not open. Nothing when it can
+/// serve, when there is no entry, or when the obstacle may pass (a lock, a shortage), since a
+/// damaged store is set aside.
 std::optional<std::string> database_damage(std::filesystem::path const& path);
 
 /// Moves a damaged store, and SQLite's journal files beside it, to `<name>.damaged-<UTC time>`,

@@ -106,6 +106,9 @@ NativeWindow::NativeWindow(GtkBackend& backend, WindowConfig const& config,
         gtk_widget_show_all(GTK_WIDGET(m_window));
         gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(m_window)));
     }
+    // The load needs the cookie store, whose check may still be running: it is waited for here,
+    // after the map request.
+    backend.open_cookie_store();
     load(m_webview, start_address);
 }
 
@@ -133,9 +136,10 @@ void NativeWindow::on_destroy(GtkWidget*, gpointer self) {
 
 GtkBackend::GtkBackend(BackendOptions options, SandboxCheck sandbox)
     : m_options(std::move(options))
-    , m_sandbox(std::move(sandbox)) {
+    , m_sandbox(std::move(sandbox))
     // A persistent profile per application, so that a user stays signed in across runs.
-    m_context = create_profile_context(m_options.identifier);
+    , m_profile(m_options.identifier) {
+    m_context = create_profile_context(m_profile.folders());
     register_local_scheme(*this);
 }
 
@@ -150,6 +154,8 @@ GtkBackend::create_window(WindowConfig const& config, std::string const& start_a
 }
 
 void GtkBackend::quit() { gtk_main_quit(); }
+
+void GtkBackend::open_cookie_store() { shell::gtk::open_cookie_store(m_context.get(), m_profile); }
 
 void GtkBackend::fail(std::exception_ptr failure) noexcept {
     if (!m_failure)
@@ -168,6 +174,8 @@ void GtkBackend::run(BackendEvents& events) {
         },
         this, nullptr);
     gtk_main();
+    // The process ends once this returns, without taking the back end down.
+    m_profile.remove_temporary_folders();
     if (m_failure)
         std::rethrow_exception(m_failure);
 }

@@ -2,6 +2,7 @@
 
 #include "shell/backend.hpp"
 #include "shell/glib.hpp"
+#include "shell/gtk/profile.hpp"
 #include "shell/gtk/sandbox.hpp"
 #include "shell/window.hpp"
 
@@ -55,6 +56,8 @@ public:
     BackendOptions const& options() const noexcept { return m_options; }
     WebKitWebContext* web_context() const noexcept { return m_context.get(); }
     BackendEvents& events() const noexcept { return *m_events; }
+    /// Gives the web context its cookie store before a window's first load; once is enough.
+    void open_cookie_store();
 
     /// Runs a GLib callback's body; a panic in it ends the loop and continues from `run`.
     template <typename F>
@@ -71,6 +74,7 @@ private:
 
     BackendOptions m_options;
     SandboxCheck m_sandbox;
+    Profile m_profile;
     GOwned<WebKitWebContext> m_context;
     BackendEvents* m_events = nullptr;
     std::exception_ptr m_failure;

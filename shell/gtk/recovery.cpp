@@ -56,21 +56,32 @@ LoadFailure classify(GError const* error, bool network_available) {
 class Recovery {
 public:
     explicit Recovery(WebKitWebView* webview)
-        : m_webview(webview)
-        , m_monitor(g_network_monitor_get_default()) {
+        : m_webview(webview) {
         g_signal_connect(webview, "load-failed", G_CALLBACK(&on_load_failed), this);
         g_signal_connect(webview, "load-failed-with-tls-errors", G_CALLBACK(&on_tls_errors), this);
         g_signal_connect(webview, "load-changed", G_CALLBACK(&on_load_changed), this);
         g_signal_connect(webview, "web-process-terminated", G_CALLBACK(&on_terminated), this);
-        m_network_handler =
-            g_signal_connect(m_monitor, "network-changed", G_CALLBACK(&on_network_changed), this);
     }
     Recovery(Recovery const&) = delete;
     Recovery& operator=(Recovery const&) = delete;
     // The web view's handlers go with the web view; the network monitor lives on.
-    ~Recovery() { g_signal_handler_disconnect(m_monitor, m_network_handler); }
+    ~Recovery() {
+        if (m_monitor)
+            g_signal_handler_disconnect(m_monitor, m_network_handler);
+    }
 
 private:
+    // Asked for at the first failed load, not with the window: the process's monitor loads GIO's
+    // modules and reads the system's network state, which nothing needs before a load fails.
+    GNetworkMonitor* monitor() {
+        if (!m_monitor) {
+            m_monitor = g_network_monitor_get_default();
+            m_network_handler = g_signal_connect(m_monitor, "network-changed",
+                                                 G_CALLBACK(&on_network_changed), this);
+        }
+        return m_monitor;
+    }
+
     // In place of the engine's line of text, for the remote sites a window opens.
     bool show_load_failure(char const* uri, LoadFailure failure) {
         auto parts = uri_parts(uri);
@@ -78,6 +89,7 @@ private:
             return false;
         show(load_failure_page(failure, parts->host), uri);
         m_failed_uri = uri;
+        monitor(); // from now on, a network change loads the address again
         return true;
     }
 
@@ -100,7 +112,7 @@ private:
         if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
             error->domain == WEBKIT_POLICY_ERROR)
             return FALSE;
-        auto failure = classify(error, g_network_monitor_get_network_available(self.m_monitor));
+        auto failure = classify(error, g_network_monitor_get_network_available(self.monitor()));
         return self.show_load_failure(uri, failure);
     }
 
@@ -142,7 +154,7 @@ private:
     }
 
     WebKitWebView* m_webview;
-    GNetworkMonitor* m_monitor; // the process's own, never released
+    GNetworkMonitor* m_monitor = nullptr; // the process's own, never released
     gulong m_network_handler = 0;
     CrashPolicy m_crashes;
     // The address the load-failure page stands in for, while it is shown.

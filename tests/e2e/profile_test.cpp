@@ -85,17 +85,22 @@ protected:
     }
 
     // Opens `path` of the cookie site: "/sign-in" until the session cookie it sets is in the
-    // jar, any other path until the site was asked for it.
-    std::string visit(std::string const& path) {
+    // jar, any other path until the site was asked for it; and until `also` holds.
+    std::string visit(
+        std::string const& path, std::map<std::string, std::string> env = {},
+        std::function<bool()> const& also = [] { return true; }) {
         auto before = site.requests().size();
-        return run({TOLVANE_HARNESS, "--window-url=" + site.url(path)}, profile().env(), [&] {
+        if (env.empty())
+            env = profile().env();
+        return run({TOLVANE_HARNESS, "--window-url=" + site.url(path)}, std::move(env), [&] {
             auto requests = site.requests();
             requests.erase(requests.begin(), requests.begin() + static_cast<long>(before));
+            bool visited = !requests.empty();
             if (path == "/sign-in")
-                return std::ranges::any_of(requests, [](auto const& r) {
+                visited = std::ranges::any_of(requests, [](auto const& r) {
                     return r.path == "/pixel.png" && !r.header("Cookie").empty();
                 });
-            return !requests.empty();
+            return visited && also();
         });
     }
 
@@ -127,7 +132,7 @@ protected:
 
 // Before the repair, each of these lost every later run's cookies without a word.
 TEST_F(Profile, a_damaged_cookie_store_is_set_aside_and_a_fresh_one_keeps_cookies_again) {
-    enum class Damage { garbage, truncated, folder };
+    enum class Damage { garbage, truncated, folder, dangling_link };
     struct Case {
         char const* name;
         Damage damage;
@@ -136,6 +141,7 @@ TEST_F(Profile, a_damaged_cookie_store_is_set_aside_and_a_fresh_one_keeps_cookie
         {"garbage", Damage::garbage},
         {"truncated", Damage::truncated},
         {"a folder", Damage::folder},
+        {"a link that leads nowhere", Damage::dangling_link},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,6 +164,12 @@ TEST_F(Profile, a_damaged_cookie_store_is_set_aside_and_a_fresh_one_keeps_cookie
         case Damage::folder:
             write_file(store / "left-by-the-user", "x");
             break;
+        case Damage::dangling_link:
+            // As a profile copied from another computer can hold one.
+            kept = (profile().home() / "gone" / "cookies.sqlite").string();
+            fs::create_directories(store.parent_path());
+            fs::create_symlink(kept, store);
+            break;
         }
 
         auto const first = visit("/sign-in");
@@ -173,6 +185,8 @@ TEST_F(Profile, a_damaged_cookie_store_is_set_aside_and_a_fresh_one_keeps_cookie
         EXPECT_NE(said[0].find(aside[0].string()), std::string::npos) << said[0];
         if (c.damage == Damage::folder)
             EXPECT_EQ(read_file(aside[0] / "left-by-the-user"), "x");
+        else if (c.damage == Damage::dangling_link)
+            EXPECT_EQ(fs::read_symlink(aside[0]), kept);
         else
             EXPECT_EQ(read_file(aside[0]), kept);
 
@@ -220,29 +234,82 @@ TEST_F(Profile, lives_in_the_user_folders_whatever_the_working_directory) {
     }
 }
 
-// The program still runs on a profile it cannot write, and says once that nothing is kept.
-TEST_F(Profile, an_unwritable_profile_is_said_once_and_the_window_still_opens) {
-    auto const file = profile().home() / "a-file";
+// Folder by folder: a profile folder the program cannot write costs only what it holds, and a
+// line names it. What would have gone there goes to a private temporary folder, gone at the end.
+TEST_F(Profile, a_folder_that_cannot_be_written_costs_only_what_it_holds) {
+    auto const home = profile().home();
+    auto const file = home / "a-file";
     write_file(file, "x");
+    auto const temporary = home / "tmp";
+    enum Lost { data = 1, cache = 2 };
     struct Case {
         char const* name;
-        std::string data;
-        std::string cache;
+        fs::path data;
+        fs::path cache;
+        int lost;
     };
     Case const cases[] = {
-        {"data folder under a file", (file / "data").string(), (profile().home() / "c").string()},
-        {"cache folder under a file", (profile().home() / "d").string(), (file / "cache").string()},
-        {"not in the file-name encoding", (profile().home() / "data\xff").string(),
-         (profile().home() / "c").string()},
+        {"cache folder under a file", home / "d", file / "cache", Lost::cache},
+        {"data folder under a file", file / "data", home / "c", Lost::data},
+        {"data folder not in the file-name encoding", home / "data\xff", home / "c", Lost::data},
+        {"both under a file", file / "data", file / "cache", Lost::data | Lost::cache},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        auto const said = run({TOLVANE_HARNESS, local_page},
-                              {{"XDG_DATA_HOME", c.data}, {"XDG_CACHE_HOME", c.cache}});
-        auto const lines = lines_with(said, "nothing will be kept");
-        ASSERT_EQ(lines.size(), 1u) << said;
-        EXPECT_TRUE(lines[0].starts_with("warning: ")) << lines[0];
+        fs::remove_all(temporary);
+        fs::create_directories(temporary);
+        for (auto const& folder : {home / "c", home / "d"})
+            fs::remove_all(folder);
+        std::map<std::string, std::string> env{{"XDG_DATA_HOME", c.data.string()},
+                                               {"XDG_CACHE_HOME", c.cache.string()},
+                                               {"TMPDIR", temporary.string()}};
+        // With one folder lost, what the engine keeps in it shows up in the temporary folder.
+        char const* stand_in = c.lost == Lost::cache  ? "WebKitCache"
+                               : c.lost == Lost::data ? "storage"
+                                                      : nullptr;
+        auto const said = visit(
+            "/sign-in", env, [&] { return !stand_in || !find_named(temporary, stand_in).empty(); });
+
+        std::vector<std::string> expected;
+        if (c.lost & Lost::data)
+            expected.push_back("data folder \"" + (c.data / identifier).string() + "\"");
+        if (c.lost & Lost::cache)
+            expected.push_back("cache folder \"" + (c.cache / identifier).string() + "\"");
+        auto const lines = lines_with(said, "warning:");
+        ASSERT_EQ(lines.size(), expected.size()) << said;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << lines[i];
+            EXPECT_NE(lines[i].find("will not be kept"), std::string::npos) << lines[i];
+        }
+        EXPECT_TRUE(fs::is_empty(temporary)) << "the temporary folder outlived the run";
+        EXPECT_EQ(fs::exists(c.cache / identifier / "WebKitCache"), !(c.lost & Lost::cache));
+
+        if (!(c.lost & Lost::data)) {
+            visit("/again", env);
+            EXPECT_EQ(cookie_sent_with("/again"), "session=kept-across-runs");
+        }
     }
+}
+
+// The cookie store's check is not on the way to the window: held in the middle, the window still
+// maps; and the page, loaded once the check is done, gets the cookies the store holds.
+TEST_F(Profile, the_window_maps_while_the_cookie_store_is_checked) {
+    visit("/sign-in");
+    auto const release = profile().home() / "release-the-check";
+    auto before = site.requests().size();
+    bool asked_while_held = true;
+    run({TOLVANE_HARNESS, "--window-url=" + site.url("/again")},
+        profile().env({{"LD_PRELOAD", HOLD_COOKIE_STORE_SHIM},
+                       {"TEST_HOLD_COOKIE_STORE_UNTIL", release.string()}}),
+        [&] {
+            if (!fs::exists(release)) {
+                asked_while_held = site.requests().size() > before;
+                write_file(release, "");
+            }
+            return site.requests().size() > before;
+        });
+    EXPECT_FALSE(asked_while_held) << "the page was loaded before the check was done";
+    EXPECT_EQ(cookie_sent_with("/again"), "session=kept-across-runs");
 }
 
 } // namespace

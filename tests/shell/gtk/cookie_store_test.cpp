@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -37,6 +39,19 @@ void write_database(fs::path const& path) {
     sqlite3_close(db);
 }
 
+// Runs `check` with the rights a file's mode binds. Root's would override the mode, so root checks
+// as an unprivileged user, the way the file system would treat that user.
+template <typename F>
+auto with_user_rights(fs::path const& folder, F check) {
+    if (geteuid() != 0)
+        return check();
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    setfsuid(65534);
+    auto result = check();
+    setfsuid(0);
+    return result;
+}
+
 class CookieStore : public testing::Test {
 protected:
     void SetUp() override {
@@ -55,6 +70,7 @@ TEST_F(CookieStore, damage_is_what_sqlite_cannot_open_as_a_database) {
         char const* name;
         std::function<void()> make;
         bool damaged;
+        bool with_user_rights = false;
     };
     Case const cases[] = {
         {"no file", [] {}, false},
@@ -77,12 +93,29 @@ TEST_F(CookieStore, damage_is_what_sqlite_cannot_open_as_a_database) {
          true},
         {"a folder", [&] { fs::create_directory(store); }, true},
         {"a FIFO", [&] { ASSERT_EQ(mkfifo(store.c_str(), 0600), 0); }, true},
+        {"a link to a database",
+         [&] {
+             write_database(m_dir / "elsewhere.sqlite");
+             fs::create_symlink(m_dir / "elsewhere.sqlite", store);
+         },
+         false},
+        {"a link to a missing file",
+         [&] { fs::create_symlink(m_dir / "gone" / "cookies.sqlite", store); }, true},
+        {"a link to itself", [&] { fs::create_symlink(store, store); }, true},
+        {"a database the user may not read",
+         [&] {
+             write_database(store);
+             fs::permissions(store, fs::perms::none);
+         },
+         true, true},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(store);
         c.make();
-        auto damage = database_damage(store);
+        auto damage = c.with_user_rights
+                          ? with_user_rights(m_dir, [&] { return database_damage(store); })
+                          : database_damage(store);
         EXPECT_EQ(damage.has_value(), c.damaged) << damage.value_or("");
     }
 }
@@ -109,6 +142,13 @@ TEST_F(CookieStore, set_aside_keeps_the_store_and_its_journal_together_under_a_u
     EXPECT_EQ(*second, m_dir / "cookies.sqlite.damaged-20240305T060708Z-2");
     EXPECT_EQ(read_file(*moved), "damaged");
     EXPECT_EQ(read_file(*second), "again");
+
+    // A link is moved as it is: what it points to is not the store's to move.
+    fs::create_symlink(m_dir / "elsewhere", store);
+    auto link = set_aside(store, when);
+    ASSERT_TRUE(link.has_value()) << link.error();
+    EXPECT_EQ(fs::read_symlink(*link), m_dir / "elsewhere");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(store)));
 }
 
 } // namespace
