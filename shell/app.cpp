@@ -101,6 +101,11 @@ Builder::Builder(BackendFactory backend_factory)
     : m_backend_factory(std::move(backend_factory))
     , m_invoke_key(random_key()) {}
 
+Builder& Builder::set_recovery_pages(RecoveryPages pages) {
+    m_recovery_pages = std::move(pages);
+    return *this;
+}
+
 std::expected<App, BuildError> Builder::build(Context context) && {
     App app(std::move(context), std::move(m_invoke_key));
 
@@ -113,6 +118,7 @@ std::expected<App, BuildError> Builder::build(Context context) && {
     auto backend = m_backend_factory(BackendOptions{
         .identifier = app.m_context.config.identifier,
         .invoke_key = app.m_invoke_key,
+        .recovery_pages = std::move(m_recovery_pages),
     });
     if (!backend)
         return std::unexpected(BuildError{backend.error()});

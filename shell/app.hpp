@@ -85,6 +85,10 @@ class Builder {
 public:
     explicit Builder(BackendFactory backend_factory);
 
+    /// The pages and words shown in place of a page the web view cannot show; without them,
+    /// the shell's wordless ones.
+    Builder& set_recovery_pages(RecoveryPages pages);
+
     /// Builds the application from the context: shared state, the web-view runtime location,
     /// the back end, the core plug-ins, the environment, the channel plug-in, a final pass.
     std::expected<App, BuildError> build(Context context) &&;
@@ -92,6 +96,7 @@ public:
 private:
     BackendFactory m_backend_factory;
     std::string m_invoke_key;
+    RecoveryPages m_recovery_pages = RecoveryPages::wordless();
 };
 
 /// Sets WEBVIEW2_BROWSER_EXECUTABLE_FOLDER for a fixed runtime folder relative to the

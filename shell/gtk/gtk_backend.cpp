@@ -94,7 +94,7 @@ NativeWindow::NativeWindow(GtkBackend& backend, WindowConfig const& config,
         WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend.web_context(),
                                      "user-content-manager", m_content.get(), nullptr));
     apply_webview_settings(m_webview, config);
-    watch_failures(m_webview);
+    watch_failures(m_webview, backend.options().recovery_pages);
     install_navigation_guard(m_webview);
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_webview));
     g_signal_connect(m_window, "destroy", G_CALLBACK(&NativeWindow::on_destroy), this);

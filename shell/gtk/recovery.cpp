@@ -2,7 +2,6 @@
 
 #include "shell/glib.hpp"
 #include "shell/gtk/navigation.hpp"
-#include "shell/recovery.hpp"
 
 #include <gio/gio.h>
 
@@ -55,8 +54,9 @@ LoadFailure classify(GError const* error, bool network_available) {
 
 class Recovery {
 public:
-    explicit Recovery(WebKitWebView* webview)
+    Recovery(WebKitWebView* webview, RecoveryPages const& pages)
         : m_webview(webview)
+        , m_pages(pages)
         , m_monitor(g_network_monitor_get_default()) {
         g_signal_connect(webview, "load-failed", G_CALLBACK(&on_load_failed), this);
         g_signal_connect(webview, "load-failed-with-tls-errors", G_CALLBACK(&on_tls_errors), this);
@@ -76,7 +76,7 @@ private:
         auto parts = uri_parts(uri);
         if (!parts || (parts->scheme != "http" && parts->scheme != "https"))
             return false;
-        show(load_failure_page(failure, parts->host), uri);
+        show(load_failure_page(m_pages, failure, parts->host), uri);
         m_failed_uri = uri;
         return true;
     }
@@ -132,7 +132,7 @@ private:
         }
         char const* uri = webkit_web_view_get_uri(webview);
         self.m_failed_uri.reset();
-        self.show(crash_page(), uri ? uri : "about:blank");
+        self.show(crash_page(self.m_pages), uri ? uri : "about:blank");
     }
 
     static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
@@ -142,6 +142,7 @@ private:
     }
 
     WebKitWebView* m_webview;
+    RecoveryPages const& m_pages;
     GNetworkMonitor* m_monitor; // the process's own, never released
     gulong m_network_handler = 0;
     CrashPolicy m_crashes;
@@ -153,8 +154,8 @@ private:
 
 } // namespace
 
-void watch_failures(WebKitWebView* webview) {
-    auto recovery = std::make_unique<Recovery>(webview);
+void watch_failures(WebKitWebView* webview, RecoveryPages const& pages) {
+    auto recovery = std::make_unique<Recovery>(webview, pages);
     g_object_set_data_full(
         G_OBJECT(webview), "shell-recovery", recovery.release(),
         [](gpointer data) { std::unique_ptr<Recovery>(static_cast<Recovery*>(data)); });

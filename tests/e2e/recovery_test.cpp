@@ -1,7 +1,8 @@
 // The real start-up routine in a real window when the hosted app cannot be reached or its web
-// process dies: the shell's own page in place of a blank or plain-text window, a button on it
+// process dies: the application's page in place of a blank or plain-text window, a button on it
 // that tries again, and the page back without a restart.
 
+#include "context/recovery_pages.hpp"
 #include "tests/common/http_server.hpp"
 #include "tests/common/process.hpp"
 #include "tests/common/xwindow.hpp"
@@ -31,6 +32,9 @@ using tolvane::test::XWindowId;
 namespace {
 
 constexpr auto limit = 30s;
+
+// The application's words, by which the test tells its pages apart.
+shell::RecoveryPages const pages = tolvane::recovery_pages();
 
 constexpr std::string_view hosted_title = "hosted";
 constexpr Pixel hosted_colour{0x20, 0x60, 0xc0};
@@ -78,8 +82,8 @@ protected:
         return seen;
     }
 
-    // The shell's page: the built-in page's near-black background and an orange button, whose
-    // centre this returns.
+    // The application's page: the built-in page's near-black background and an orange button,
+    // whose centre this returns.
     std::optional<std::pair<int, int>> shell_page_button(XWindowId window) {
         std::optional<std::pair<int, int>> centre;
         wait_until(
@@ -132,7 +136,7 @@ TEST_F(Recovery, an_unreachable_host_shows_a_page_whose_button_tries_again) {
     XWindowId window = open(*program);
     ASSERT_NE(window, 0u);
     // Connection refused: the shell's page says so, in place of the engine's line of text.
-    ASSERT_TRUE(wait_for_title(*program, "Serveur injoignable"));
+    ASSERT_TRUE(wait_for_title(*program, pages.server_unreachable.title));
     auto button = shell_page_button(window);
     ASSERT_TRUE(button);
 
@@ -187,7 +191,7 @@ TEST_F(Recovery, started_without_a_network_the_page_comes_by_itself_once_there_i
     auto program = start("http://127.0.0.1:" + std::to_string(port) + "/?app=1");
     XWindowId window = open(*program);
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(wait_for_title(*program, "Pas de connexion Internet"));
+    ASSERT_TRUE(wait_for_title(*program, pages.no_network.title));
     ASSERT_TRUE(shell_page_button(window));
 
     HttpServer site(&hosted_app, port);
@@ -231,7 +235,7 @@ TEST_F(Recovery, a_killed_web_process_brings_the_page_back_and_a_second_quick_ki
 
     // Killed again at once: the shell's page, not a reload in a loop.
     kill_web_process();
-    ASSERT_TRUE(wait_for_title(*program, "La page s’est arrêtée"));
+    ASSERT_TRUE(wait_for_title(*program, pages.crash.title));
     auto button = shell_page_button(window);
     ASSERT_TRUE(button);
     EXPECT_EQ(title_count(*program, hosted_title), 2u);
