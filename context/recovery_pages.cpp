@@ -38,8 +38,8 @@ constexpr std::string_view page = R"HTML(<!doctype html>
 shell::RecoveryPages recovery_pages() {
     return shell::RecoveryPages{
         .page = std::string(page),
-        .no_network = {"Pas de connexion Internet",
-                       "Cet ordinateur n’est pas connecté à Internet.", "Réessayer"},
+        .no_network = {"Pas de connexion Internet", "Cet ordinateur n’est pas connecté à Internet.",
+                       "Réessayer"},
         .host_not_found = {"Serveur introuvable",
                            "Le serveur {host} est introuvable. Vérifiez votre connexion Internet.",
                            "Réessayer"},
@@ -51,6 +51,7 @@ shell::RecoveryPages recovery_pages() {
         .crash = {"La page s’est arrêtée",
                   "L’affichage de la page s’est arrêté deux fois de suite.", "Recharger"},
         .note_on_network_change = "La page se rechargera dès que la connexion sera rétablie.",
+        .note_after_delay = "Nouvel essai automatique dans {seconds} secondes.",
     };
 }
 

@@ -109,6 +109,30 @@ constexpr std::string_view wordless_page = R"HTML(<!doctype html>
 
 } // namespace
 
+Retry retry_for(LoadFailure failure) {
+    switch (failure) {
+    case LoadFailure::NoNetwork:
+    case LoadFailure::HostNotFound:
+    case LoadFailure::Other:
+        // The network or its name service may come back, which only a network change tells;
+        // a failure of no known kind gets the same chance.
+        return Retry::OnNetworkChange;
+    case LoadFailure::ServerUnreachable:
+        // The network works: the server may come back at any time, with no sign of it here.
+        return Retry::AfterDelay;
+    case LoadFailure::SecureConnection:
+        // Trying again gives the same certificate or the same broken exchange.
+        return Retry::Never;
+    }
+    return Retry::Never;
+}
+
+std::chrono::seconds RetrySchedule::next() {
+    auto const wait = m_next;
+    m_next = std::min(m_next * 2, longest);
+    return wait;
+}
+
 RecoveryPages RecoveryPages::wordless() {
     PageText const failure{"{host}", "{host}", "↻"};
     return RecoveryPages{
@@ -120,15 +144,29 @@ RecoveryPages RecoveryPages::wordless() {
         .other = failure,
         .crash = {"", "", "↻"},
         .note_on_network_change = "",
+        .note_after_delay = "",
     };
 }
 
 std::string load_failure_page(RecoveryPages const& pages, LoadFailure failure,
-                              std::string_view host) {
-    auto sentence = [&](std::string_view text) { return escaped(fill(text, {{"host", host}})); };
+                              std::string_view host, std::chrono::seconds retry_in) {
+    auto const seconds = std::to_string(retry_in.count());
+    auto sentence = [&](std::string_view text) {
+        return escaped(fill(text, {{"host", host}, {"seconds", seconds}}));
+    };
+    std::string note;
+    switch (retry_for(failure)) {
+    case Retry::OnNetworkChange:
+        note = sentence(pages.note_on_network_change);
+        break;
+    case Retry::AfterDelay:
+        note = sentence(pages.note_after_delay);
+        break;
+    case Retry::Never:
+        break;
+    }
     auto const& text = text_for(pages, failure);
-    return page(pages, sentence(text.title), sentence(text.message),
-                sentence(pages.note_on_network_change), sentence(text.button));
+    return page(pages, sentence(text.title), sentence(text.message), note, sentence(text.button));
 }
 
 std::string crash_page(RecoveryPages const& pages) {

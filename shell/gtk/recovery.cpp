@@ -5,6 +5,7 @@
 
 #include <gio/gio.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,15 @@ LoadFailure classify(GError const* error, bool network_available) {
     return LoadFailure::Other;
 }
 
+guint seconds_timeout(std::chrono::seconds wait, GSourceFunc function, gpointer data) {
+    return g_timeout_add_seconds(static_cast<guint>(wait.count()), function, data);
+}
+
+void remove_source(guint& source) {
+    if (source)
+        g_source_remove(std::exchange(source, 0));
+}
+
 class Recovery {
 public:
     Recovery(WebKitWebView* webview, RecoveryPages const& pages)
@@ -61,23 +71,40 @@ public:
         g_signal_connect(webview, "load-failed", G_CALLBACK(&on_load_failed), this);
         g_signal_connect(webview, "load-failed-with-tls-errors", G_CALLBACK(&on_tls_errors), this);
         g_signal_connect(webview, "load-changed", G_CALLBACK(&on_load_changed), this);
+        g_signal_connect(webview, "decide-policy", G_CALLBACK(&on_decide_policy), this);
         g_signal_connect(webview, "web-process-terminated", G_CALLBACK(&on_terminated), this);
+        g_signal_connect(webview, "destroy", G_CALLBACK(&on_destroy), this);
         m_network_handler =
             g_signal_connect(m_monitor, "network-changed", G_CALLBACK(&on_network_changed), this);
     }
     Recovery(Recovery const&) = delete;
     Recovery& operator=(Recovery const&) = delete;
-    // The web view's handlers go with the web view; the network monitor lives on.
-    ~Recovery() { g_signal_handler_disconnect(m_monitor, m_network_handler); }
+    ~Recovery() { stop(); }
 
 private:
+    // Once the web view is being destroyed, nothing may start on it any more: no timer, no
+    // network change (the monitor lives on), no signal the web view emits as it goes.
+    void stop() {
+        if (std::exchange(m_stopped, true))
+            return;
+        g_signal_handler_disconnect(m_monitor, m_network_handler);
+        remove_source(m_retry_timer);
+    }
+
     // In place of the engine's line of text, for the remote sites a window opens.
     bool show_load_failure(char const* uri, LoadFailure failure) {
         auto parts = uri_parts(uri);
         if (!parts || (parts->scheme != "http" && parts->scheme != "https"))
             return false;
-        show(load_failure_page(m_pages, failure, parts->host), uri);
+        m_retry = retry_for(failure);
+        std::chrono::seconds wait{};
+        if (m_retry == Retry::AfterDelay)
+            wait = m_retry_schedule.next();
+        show(load_failure_page(m_pages, failure, parts->host, wait), uri);
         m_failed_uri = uri;
+        remove_source(m_retry_timer);
+        if (m_retry == Retry::AfterDelay)
+            m_retry_timer = seconds_timeout(wait, &on_retry_due, this);
         return true;
     }
 
@@ -88,9 +115,17 @@ private:
         webkit_web_view_load_alternate_html(m_webview, html.c_str(), uri, uri);
     }
 
-    void load_again(char const* uri) {
+    void load_again(std::string const& uri) {
         m_own_page_pending = false;
         load(m_webview, uri);
+    }
+
+    // Loads again what the web view holds, in a new web process if the last one has ended.
+    void reload() {
+        m_own_page_pending = false;
+        if (char const* uri = webkit_web_view_get_uri(m_webview))
+            expect_own_load(m_webview, uri);
+        webkit_web_view_reload(m_webview);
     }
 
     static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char const* uri, GError* error,
@@ -113,9 +148,28 @@ private:
         auto& self = *static_cast<Recovery*>(data);
         if (event != WEBKIT_LOAD_COMMITTED)
             return;
+        self.m_own_page_shown = std::exchange(self.m_own_page_pending, false);
+        if (self.m_own_page_shown)
+            return;
         // A page that is not the shell's own came in: there is nothing left to try again.
-        if (!std::exchange(self.m_own_page_pending, false))
-            self.m_failed_uri.reset();
+        self.m_failed_uri.reset();
+        remove_source(self.m_retry_timer);
+        self.m_retry_schedule.reset();
+    }
+
+    // The button of the shell's own page reloads it with the user's click: a reload the user
+    // asked for, after which a crash is a first one again.
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer data) {
+        auto& self = *static_cast<Recovery*>(data);
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !self.m_own_page_shown)
+            return FALSE;
+        auto* action = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_RELOAD &&
+            webkit_navigation_action_is_user_gesture(action))
+            self.m_crashes.on_user_reload();
+        return FALSE; // the navigation policy decides
     }
 
     static void on_terminated(WebKitWebView* webview, WebKitWebProcessTerminationReason reason,
@@ -124,32 +178,50 @@ private:
         if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
             return;
         if (self.m_crashes.on_crash(CrashPolicy::Clock::now()) == AfterCrash::Reload) {
-            self.m_own_page_pending = false;
-            if (char const* uri = webkit_web_view_get_uri(webview))
-                expect_own_load(webview, uri);
-            webkit_web_view_reload(webview);
+            self.reload();
             return;
         }
         char const* uri = webkit_web_view_get_uri(webview);
         self.m_failed_uri.reset();
+        remove_source(self.m_retry_timer);
         self.show(crash_page(self.m_pages), uri ? uri : "about:blank");
     }
 
     static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
         auto& self = *static_cast<Recovery*>(data);
-        if (available && self.m_failed_uri)
-            self.load_again(self.m_failed_uri->c_str());
+        if (available && self.m_failed_uri && self.m_retry == Retry::OnNetworkChange)
+            self.load_again(*self.m_failed_uri);
+    }
+
+    static gboolean on_retry_due(gpointer data) {
+        auto& self = *static_cast<Recovery*>(data);
+        self.m_retry_timer = 0;
+        if (self.m_failed_uri)
+            self.load_again(*self.m_failed_uri);
+        return G_SOURCE_REMOVE;
+    }
+
+    static void on_destroy(GtkWidget* webview, gpointer data) {
+        g_signal_handlers_disconnect_by_data(webview, data);
+        static_cast<Recovery*>(data)->stop();
     }
 
     WebKitWebView* m_webview;
     RecoveryPages const& m_pages;
     GNetworkMonitor* m_monitor; // the process's own, never released
     gulong m_network_handler = 0;
+    bool m_stopped = false;
+
     CrashPolicy m_crashes;
-    // The address the load-failure page stands in for, while it is shown.
+    // The address the load-failure page stands in for, while it is shown, and how it is tried
+    // again.
     std::optional<std::string> m_failed_uri;
-    // The shell's own page has been asked for and has not come in yet.
+    Retry m_retry = Retry::Never;
+    RetrySchedule m_retry_schedule;
+    guint m_retry_timer = 0;
+    // The shell's own page has been asked for and has not come in yet; it is the one shown.
     bool m_own_page_pending = false;
+    bool m_own_page_shown = false;
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using shell::LoadFailure;
 
 // A `{name}` left in a filled page is a placeholder the shell does not know: a typo in a word.
@@ -21,14 +22,17 @@ bool holds_a_placeholder(std::string const& html) {
 TEST(RecoveryPages, fill_every_placeholder_and_differ_from_each_other) {
     auto const pages = tolvane::recovery_pages();
     std::set<std::string> seen;
-    for (auto failure : {LoadFailure::NoNetwork, LoadFailure::HostNotFound,
-                         LoadFailure::ServerUnreachable, LoadFailure::SecureConnection,
-                         LoadFailure::Other}) {
+    for (auto failure :
+         {LoadFailure::NoNetwork, LoadFailure::HostNotFound, LoadFailure::ServerUnreachable,
+          LoadFailure::SecureConnection, LoadFailure::Other}) {
         SCOPED_TRACE(static_cast<int>(failure));
-        auto html = shell::load_failure_page(pages, failure, "host.example");
+        auto html = shell::load_failure_page(pages, failure, "host.example", 37s);
         EXPECT_FALSE(holds_a_placeholder(html)) << html;
         if (failure != LoadFailure::NoNetwork) {
             EXPECT_NE(html.find("host.example"), std::string::npos) << html;
+        }
+        if (shell::retry_for(failure) == shell::Retry::AfterDelay) {
+            EXPECT_NE(html.find("37"), std::string::npos) << "the wait is not said";
         }
         EXPECT_TRUE(seen.insert(html).second) << "the same page as another failure";
     }

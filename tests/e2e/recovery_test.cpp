@@ -1,6 +1,7 @@
 // The real start-up routine in a real window when the hosted app cannot be reached or its web
 // process dies: the application's page in place of a blank or plain-text window, a button on it
-// that tries again, and the page back without a restart.
+// that tries again, the page tried again by itself where something can change, and the page
+// back without a restart.
 
 #include "context/recovery_pages.hpp"
 #include "tests/common/http_server.hpp"
@@ -16,8 +17,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 using namespace std::chrono_literals;
@@ -82,8 +85,8 @@ protected:
         return seen;
     }
 
-    // The application's page: the built-in page's near-black background and an orange button,
-    // whose centre this returns.
+    // The shell's page: the built-in page's near-black background and an orange button, whose
+    // centre this returns.
     std::optional<std::pair<int, int>> shell_page_button(XWindowId window) {
         std::optional<std::pair<int, int>> centre;
         wait_until(
@@ -201,6 +204,27 @@ TEST_F(Recovery, started_without_a_network_the_page_comes_by_itself_once_there_i
     close_and_expect_exit_zero(*program, window);
 }
 
+// Offline, nothing tries the page again by itself (no network change comes), but the loopback
+// address still works: only the page's button can bring the page.
+TEST_F(Recovery, the_button_of_a_page_loads_its_address_again_where_nothing_else_would) {
+    NoNetwork offline;
+    if (!offline.inside())
+        GTEST_SKIP() << "cannot make a network namespace here: " << std::strerror(errno);
+    int const port = tolvane::test::unused_port();
+    auto program = start("http://127.0.0.1:" + std::to_string(port) + "/?app=1");
+    XWindowId window = open(*program);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(wait_for_title(*program, pages.no_network.title));
+    auto button = shell_page_button(window);
+    ASSERT_TRUE(button);
+
+    HttpServer site(&hosted_app, port);
+    x.click(window, button->first, button->second);
+    ASSERT_TRUE(wait_for_title(*program, hosted_title));
+    EXPECT_TRUE(shows_hosted_app(window));
+    close_and_expect_exit_zero(*program, window);
+}
+
 // The web view's process among the program's children, other than those in `gone`.
 std::optional<pid_t> web_process(pid_t program, std::vector<pid_t> const& gone) {
     for (pid_t child : tolvane::test::children_of(program)) {
@@ -243,6 +267,38 @@ TEST_F(Recovery, a_killed_web_process_brings_the_page_back_and_a_second_quick_ki
     x.click(window, button->first, button->second);
     ASSERT_TRUE(wait_for_title(*program, hosted_title, 3));
     EXPECT_TRUE(shows_hosted_app(window));
+
+    // The user's reload starts afresh: a crash right after it reloads the page again.
+    kill_web_process();
+    ASSERT_TRUE(wait_for_title(*program, hosted_title, 4)) << "the page did not come back";
+    EXPECT_TRUE(shows_hosted_app(window));
+    EXPECT_EQ(title_count(*program, pages.crash.title), 1u);
+    close_and_expect_exit_zero(*program, window);
+}
+
+TEST_F(Recovery, a_server_that_does_not_answer_is_tried_again_by_itself_until_it_does) {
+    int const port = tolvane::test::unused_port();
+    auto program = start("http://127.0.0.1:" + std::to_string(port) + "/?app=1");
+    XWindowId window = open(*program);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(wait_for_title(*program, pages.server_unreachable.title));
+    ASSERT_TRUE(shell_page_button(window));
+
+    // No click: the next attempt after its wait finds the server.
+    HttpServer site(&hosted_app, port);
+    ASSERT_TRUE(wait_for_title(*program, hosted_title));
+    EXPECT_TRUE(shows_hosted_app(window));
+    close_and_expect_exit_zero(*program, window);
+}
+
+TEST_F(Recovery, a_failed_secure_connection_shows_its_own_page) {
+    // A server that answers in plain text where the handshake was expected.
+    HttpServer site(&hosted_app);
+    auto program = start("https://127.0.0.1:" + std::to_string(site.port()) + "/?app=1");
+    XWindowId window = open(*program);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(wait_for_title(*program, pages.secure_connection.title));
+    EXPECT_TRUE(shell_page_button(window));
     close_and_expect_exit_zero(*program, window);
 }
 

@@ -10,6 +10,7 @@ using namespace std::chrono_literals;
 using shell::AfterCrash;
 using shell::CrashPolicy;
 using shell::LoadFailure;
+using shell::Retry;
 
 // A template and words of the test's own, each telling which page and which note it is. The
 // style sheet's braces are no placeholders.
@@ -24,6 +25,7 @@ shell::RecoveryPages test_pages() {
         .other = {"failed", "{host} failed", "retry 5"},
         .crash = {"crashed", "stopped twice", "reload"},
         .note_on_network_change = "on network change",
+        .note_after_delay = "again in {seconds} s",
     };
 }
 
@@ -34,7 +36,9 @@ std::string expected_page(std::string_view title, std::string_view message, std:
            std::string(button) + "</button><style>p { margin: 0 }</style>";
 }
 
-TEST(LoadFailurePage, gives_each_failure_its_words) {
+// Each failure gets its own words, and a note that promises only what the shell will do: a
+// reload on a network change, a retry after the wait given, or nothing.
+TEST(LoadFailurePage, gives_each_failure_its_words_and_the_note_of_how_it_is_tried_again) {
     struct Case {
         LoadFailure failure;
         std::string_view title, message, note, button;
@@ -44,15 +48,15 @@ TEST(LoadFailurePage, gives_each_failure_its_words) {
         {LoadFailure::HostNotFound, "unknown example.org", "example.org: no such name",
          "on network change", "retry 2"},
         {LoadFailure::ServerUnreachable, "unreachable", "example.org does not answer",
-         "on network change", "retry 3"},
-        {LoadFailure::SecureConnection, "insecure", "no secure link with example.org",
-         "on network change", "retry 4"},
+         "again in 20 s", "retry 3"},
+        {LoadFailure::SecureConnection, "insecure", "no secure link with example.org", "",
+         "retry 4"},
         {LoadFailure::Other, "failed", "example.org failed", "on network change", "retry 5"},
     };
     auto const pages = test_pages();
     for (auto const& c : cases) {
         SCOPED_TRACE(c.title);
-        EXPECT_EQ(shell::load_failure_page(pages, c.failure, "example.org"),
+        EXPECT_EQ(shell::load_failure_page(pages, c.failure, "example.org", 20s),
                   expected_page(c.title, c.message, c.note, c.button));
     }
 }
@@ -63,11 +67,11 @@ TEST(LoadFailurePage, writes_the_host_and_the_words_as_text) {
     auto pages = test_pages();
     pages.server_unreachable = {"<b>&</b>", "{host} 'x'", "\"go\""};
     auto html = shell::load_failure_page(pages, LoadFailure::ServerUnreachable,
-                                         "a<script>x('1')</script>\"&b{note}{title}");
+                                         "a<script>x('1')</script>\"&b{note}{seconds}", 5s);
     EXPECT_EQ(html, expected_page("&lt;b&gt;&amp;&lt;/b&gt;",
                                   "a&lt;script&gt;x(&#39;1&#39;)&lt;/script&gt;&quot;&amp;b{note}"
-                                  "{title} &#39;x&#39;",
-                                  "on network change", "&quot;go&quot;"));
+                                  "{seconds} &#39;x&#39;",
+                                  "again in 5 s", "&quot;go&quot;"));
 }
 
 TEST(CrashPage, has_the_crash_words_no_note_and_the_reload_button) {
@@ -97,7 +101,7 @@ TEST(WordlessPages, show_only_the_host_and_a_reload_symbol) {
          {LoadFailure::NoNetwork, LoadFailure::HostNotFound, LoadFailure::ServerUnreachable,
           LoadFailure::SecureConnection, LoadFailure::Other}) {
         SCOPED_TRACE(static_cast<int>(failure));
-        auto html = shell::load_failure_page(pages, failure, "example.org");
+        auto html = shell::load_failure_page(pages, failure, "example.org", 5s);
         EXPECT_NE(html.find("<title>example.org</title>"), std::string::npos) << html;
         EXPECT_EQ(visible_text(html, "example.org"), "↻") << html;
         EXPECT_NE(html.find("onclick=\"location.reload()\""), std::string::npos) << html;
@@ -105,31 +109,74 @@ TEST(WordlessPages, show_only_the_host_and_a_reload_symbol) {
     EXPECT_EQ(visible_text(shell::crash_page(pages), ""), "↻");
 }
 
-TEST(CrashPolicy, reloads_unless_the_previous_crash_was_a_short_time_ago) {
+TEST(RetryFor, retries_by_itself_only_where_something_can_change) {
+    struct Case {
+        LoadFailure failure;
+        Retry retry;
+    };
+    Case const cases[] = {
+        {LoadFailure::NoNetwork, Retry::OnNetworkChange},
+        {LoadFailure::HostNotFound, Retry::OnNetworkChange},
+        {LoadFailure::ServerUnreachable, Retry::AfterDelay},
+        {LoadFailure::SecureConnection, Retry::Never},
+        {LoadFailure::Other, Retry::OnNetworkChange},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.failure));
+        EXPECT_EQ(shell::retry_for(c.failure), c.retry);
+    }
+}
+
+TEST(RetrySchedule, waits_twice_as_long_each_time_up_to_a_ceiling_and_starts_again_after_a_reset) {
+    shell::RetrySchedule schedule;
+    std::vector<std::chrono::seconds> waits;
+    for (int i = 0; i < 8; ++i)
+        waits.push_back(schedule.next());
+    EXPECT_EQ(waits, (std::vector<std::chrono::seconds>{5s, 10s, 20s, 40s, 80s, 120s, 120s, 120s}));
+    schedule.reset();
+    EXPECT_EQ(schedule.next(), 5s);
+}
+
+TEST(CrashPolicy, reloads_unless_the_previous_crash_was_a_short_time_ago_or_the_user_reloaded) {
+    // A crash at a time, or (`user_reload`) the user's reload at that time.
+    struct Event {
+        CrashPolicy::Clock::duration at;
+        bool user_reload = false;
+    };
     struct Case {
         char const* name;
-        std::vector<CrashPolicy::Clock::duration> crashes;
+        std::vector<Event> events;
         std::vector<AfterCrash> actions;
     };
     auto const R = AfterCrash::Reload;
     auto const E = AfterCrash::ShowError;
     Case const cases[] = {
-        {"first crash", {0s}, {R}},
-        {"again soon after", {0s, 5s}, {R, E}},
-        {"again just before the limit", {0s, 29s}, {R, E}},
-        {"again at the limit", {0s, 30s}, {R, R}},
-        {"again long after", {0s, 10min}, {R, R}},
+        {"first crash", {{0s}}, {R}},
+        {"again soon after", {{0s}, {5s}}, {R, E}},
+        {"again just before the limit", {{0s}, {29s}}, {R, E}},
+        {"again at the limit", {{0s}, {30s}}, {R, R}},
+        {"again long after", {{0s}, {10min}}, {R, R}},
         // Each crash counts from the one before it, whatever was done about it.
-        {"a run of quick crashes", {0s, 10s, 20s, 30s}, {R, E, E, E}},
-        {"a quick crash after a long quiet", {0s, 5s, 10min, 10min + 5s}, {R, E, R, E}},
+        {"a run of quick crashes", {{0s}, {10s}, {20s}, {30s}}, {R, E, E, E}},
+        {"a quick crash after a long quiet", {{0s}, {5s}, {10min}, {10min + 5s}}, {R, E, R, E}},
+        // The user's reload from the error page: the next crash reloads, the one after it
+        // counts from there.
+        {"a crash right after the user's reload",
+         {{0s}, {5s}, {6s, true}, {7s}, {8s}},
+         {R, E, R, E}},
+        {"the user's reload before any crash", {{0s, true}, {1s}}, {R}},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         CrashPolicy policy;
         auto const start = CrashPolicy::Clock::now();
         std::vector<AfterCrash> actions;
-        for (auto at : c.crashes)
-            actions.push_back(policy.on_crash(start + at));
+        for (auto const& event : c.events) {
+            if (event.user_reload)
+                policy.on_user_reload();
+            else
+                actions.push_back(policy.on_crash(start + event.at));
+        }
         EXPECT_EQ(actions, c.actions);
     }
 }
