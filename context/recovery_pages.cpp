@@ -52,6 +52,7 @@ shell::RecoveryPages recovery_pages() {
                   "L’affichage de la page s’est arrêté deux fois de suite.", "Recharger"},
         .note_on_network_change = "La page se rechargera dès que la connexion sera rétablie.",
         .note_after_delay = "Nouvel essai automatique dans {seconds} secondes.",
+        .unresponsive = {"La page ne répond pas.", "Attendre", "Recharger"},
     };
 }
 

@@ -145,6 +145,7 @@ RecoveryPages RecoveryPages::wordless() {
         .crash = {"", "", "↻"},
         .note_on_network_change = "",
         .note_after_delay = "",
+        .unresponsive = {"", "✕", "↻"},
     };
 }
 

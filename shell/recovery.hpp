@@ -6,8 +6,9 @@
 #include <string_view>
 
 // What the shell shows when the web view cannot show a page: a small page in place of the
-// engine's line of text, and the rules that decide when to try again. The words and the look are
-// the application's; the rules are the shell's.
+// engine's line of text, a bar over a page whose process does not answer, and the rules that
+// decide when to try again. The words and the look are the application's; the rules are the
+// shell's.
 namespace shell {
 
 /// Why a page of a remote site could not be loaded.
@@ -48,7 +49,14 @@ struct PageText {
     std::string button;
 };
 
-/// What the application gives the shell for the pages it shows in place of a page.
+/// The words of the bar over a page whose process does not answer.
+struct BarText {
+    std::string message;
+    std::string wait;
+    std::string reload;
+};
+
+/// What the application gives the shell for the pages and the bar it shows in place of a page.
 struct RecoveryPages {
     /// An HTML page holding `{title}`, `{message}`, `{note}` and `{button}`: the first three are
     /// filled with text, `{note}` left empty where nothing will happen by itself, and `{button}`
@@ -65,9 +73,10 @@ struct RecoveryPages {
     std::string note_on_network_change;
     /// The note of a failure that is tried again after a wait, which `{seconds}` gives.
     std::string note_after_delay;
+    BarText unresponsive;
 
     /// The shell's own set, for an application that gives none: no words in any language, only
-    /// the host that failed and the symbol ↻ (reload), on a bare page.
+    /// the host that failed and the symbols ↻ (reload) and ✕ (dismiss), on a bare page.
     static RecoveryPages wordless();
 };
 

@@ -39,6 +39,9 @@ TEST(RecoveryPages, fill_every_placeholder_and_differ_from_each_other) {
     auto crash = shell::crash_page(pages);
     EXPECT_FALSE(holds_a_placeholder(crash)) << crash;
     EXPECT_TRUE(seen.insert(crash).second);
+    for (auto const* word :
+         {&pages.unresponsive.message, &pages.unresponsive.wait, &pages.unresponsive.reload})
+        EXPECT_FALSE(word->empty());
 }
 
 } // namespace

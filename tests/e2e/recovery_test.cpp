@@ -1,7 +1,7 @@
-// The real start-up routine in a real window when the hosted app cannot be reached or its web
-// process dies: the application's page in place of a blank or plain-text window, a button on it
-// that tries again, the page tried again by itself where something can change, and the page
-// back without a restart.
+// The real start-up routine in a real window when the hosted app cannot be reached, or its web
+// process dies or stops answering: the application's page in place of a blank or plain-text
+// window, a button on it that tries again, the page tried again by itself where something can
+// change, a bar over a page that does not answer, and the page back without a restart.
 
 #include "context/recovery_pages.hpp"
 #include "tests/common/http_server.hpp"
@@ -114,12 +114,72 @@ protected:
         return centre;
     }
 
-    bool shows_hosted_app(XWindowId window) {
+    bool shows_hosted_app(XWindowId window, std::chrono::milliseconds within = limit) {
         return wait_until(
             [&] {
                 return same(x.pixels(window, {0, 0, 1, 1}).front(), hosted_colour);
             },
+            within);
+    }
+
+    using BarButtons = std::map<std::string, std::pair<int, int>, std::less<>>;
+
+    // The centres of the bar's buttons by their labels, if the harness last reported it shown.
+    static std::optional<BarButtons> bar_buttons(Process& program) {
+        std::istringstream lines(program.stderr_text());
+        std::optional<BarButtons> buttons;
+        for (std::string line; std::getline(lines, line);) {
+            if (line == "BAR hidden")
+                buttons.reset();
+            else if (line.starts_with("BAR shown")) {
+                buttons.emplace();
+                std::istringstream fields(line);
+                std::string field;
+                std::getline(fields, field, '\t');
+                while (std::getline(fields, field, '\t')) {
+                    auto equals = field.rfind('=');
+                    int x = 0, y = 0;
+                    if (equals != std::string::npos &&
+                        std::sscanf(field.c_str() + equals + 1, "%d,%d", &x, &y) == 2)
+                        (*buttons)[field.substr(0, equals)] = {x, y};
+                }
+            }
+        }
+        return buttons;
+    }
+
+    // The bar over the page with its buttons to wait and to reload, drawn in the window's
+    // corner; returns the centre of the button labelled `label`.
+    std::optional<std::pair<int, int>> wait_for_bar(Process& program, XWindowId window,
+                                                    std::string_view label) {
+        std::optional<BarButtons> buttons;
+        auto const& words = pages.unresponsive;
+        wait_until(
+            [&] {
+                buttons = bar_buttons(program);
+                return buttons && buttons->size() == 2 && buttons->contains(words.wait) &&
+                       buttons->contains(words.reload) &&
+                       !same(x.pixels(window, {0, 0, 1, 1}).front(), hosted_colour);
+            },
             limit);
+        if (!buttons || !buttons->contains(label)) {
+            ADD_FAILURE() << "no bar over the page; stderr:\n" << program.stderr_text();
+            return std::nullopt;
+        }
+        return buttons->find(label)->second;
+    }
+
+    bool wait_for_no_bar(Process& program, XWindowId window) {
+        bool gone = wait_until(
+            [&] { return !bar_buttons(program) && shows_hosted_app(window, 0s); }, limit);
+        if (!gone)
+            ADD_FAILURE() << "the bar stays; stderr:\n" << program.stderr_text();
+        return gone;
+    }
+
+    void click_page(XWindowId window) {
+        auto area = x.geometry(window);
+        x.click(window, area.width / 2, area.height * 3 / 4);
     }
 
     void close_and_expect_exit_zero(Process& program, XWindowId window) {
@@ -237,6 +297,31 @@ std::optional<pid_t> web_process(pid_t program, std::vector<pid_t> const& gone) 
     return std::nullopt;
 }
 
+// The web view's process stopped, as a hung one is, and let go on when the scope ends.
+class Stopped {
+public:
+    explicit Stopped(pid_t pid)
+        : m_pid(pid) {
+        kill(m_pid, SIGSTOP);
+    }
+    Stopped(Stopped const&) = delete;
+    Stopped& operator=(Stopped const&) = delete;
+    ~Stopped() { kill(m_pid, SIGCONT); }
+
+private:
+    pid_t m_pid;
+};
+
+bool ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    // The state follows the parenthesised name; a zombie has ended.
+    auto state = line.find(") ");
+    return state != std::string::npos && line[state + 2] == 'Z';
+}
+
 TEST_F(Recovery, a_killed_web_process_brings_the_page_back_and_a_second_quick_kill_shows_a_page) {
     HttpServer site(&hosted_app);
     auto program = start(site.url("/?app=1"));
@@ -299,6 +384,55 @@ TEST_F(Recovery, a_failed_secure_connection_shows_its_own_page) {
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(wait_for_title(*program, pages.secure_connection.title));
     EXPECT_TRUE(shell_page_button(window));
+    close_and_expect_exit_zero(*program, window);
+}
+
+// A click the stopped process cannot answer brings the bar; waiting hides it until the page
+// is tried again; the process answering takes it away.
+TEST_F(Recovery, a_web_process_that_does_not_answer_gets_a_bar_that_goes_once_it_answers) {
+    HttpServer site(&hosted_app);
+    auto program = start(site.url("/?app=1"));
+    XWindowId window = open(*program);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(wait_for_title(*program, hosted_title));
+    ASSERT_TRUE(shows_hosted_app(window));
+    std::optional<pid_t> web;
+    ASSERT_TRUE(wait_until([&] { return (web = web_process(program->pid(), {})); }, limit));
+
+    {
+        Stopped hung(*web);
+        click_page(window);
+        auto wait = wait_for_bar(*program, window, pages.unresponsive.wait);
+        ASSERT_TRUE(wait);
+        x.click(window, wait->first, wait->second);
+        ASSERT_TRUE(wait_for_no_bar(*program, window));
+        click_page(window);
+        ASSERT_TRUE(wait_for_bar(*program, window, pages.unresponsive.wait));
+    }
+    EXPECT_TRUE(wait_for_no_bar(*program, window));
+    EXPECT_EQ(title_count(*program, hosted_title), 1u) << "the page was loaded again";
+    EXPECT_FALSE(ended(*web));
+    close_and_expect_exit_zero(*program, window);
+}
+
+TEST_F(Recovery, the_bar_s_reload_ends_the_hung_process_and_loads_the_page_again) {
+    HttpServer site(&hosted_app);
+    auto program = start(site.url("/?app=1"));
+    XWindowId window = open(*program);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(wait_for_title(*program, hosted_title));
+    ASSERT_TRUE(shows_hosted_app(window));
+    std::optional<pid_t> web;
+    ASSERT_TRUE(wait_until([&] { return (web = web_process(program->pid(), {})); }, limit));
+
+    Stopped hung(*web);
+    click_page(window);
+    auto reload = wait_for_bar(*program, window, pages.unresponsive.reload);
+    ASSERT_TRUE(reload);
+    x.click(window, reload->first, reload->second);
+    ASSERT_TRUE(wait_for_title(*program, hosted_title, 2));
+    EXPECT_TRUE(wait_for_no_bar(*program, window));
+    EXPECT_TRUE(wait_until([&] { return ended(*web); }, limit)) << "the hung process runs on";
     close_and_expect_exit_zero(*program, window);
 }
 

@@ -26,6 +26,7 @@ shell::RecoveryPages test_pages() {
         .crash = {"crashed", "stopped twice", "reload"},
         .note_on_network_change = "on network change",
         .note_after_delay = "again in {seconds} s",
+        .unresponsive = {"hung", "wait", "reload"},
     };
 }
 
@@ -107,6 +108,7 @@ TEST(WordlessPages, show_only_the_host_and_a_reload_symbol) {
         EXPECT_NE(html.find("onclick=\"location.reload()\""), std::string::npos) << html;
     }
     EXPECT_EQ(visible_text(shell::crash_page(pages), ""), "↻");
+    EXPECT_EQ(pages.unresponsive.message, "");
 }
 
 TEST(RetryFor, retries_by_itself_only_where_something_can_change) {
