@@ -17,6 +17,7 @@
 #include "shell/glib.hpp"
 #include "shell/gtk/default_builder.hpp"
 #include "support/panic.hpp"
+#include "tests/common/web_view.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -109,9 +110,8 @@ void on_title(WebKitWebView* webview, GParamSpec*, gpointer) {
 void watch_titles() {
     GList* windows = gtk_window_list_toplevels();
     for (GList* w = windows; w; w = w->next)
-        if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(w->data));
-            child && WEBKIT_IS_WEB_VIEW(child))
-            g_signal_connect(child, "notify::title", G_CALLBACK(&on_title), nullptr);
+        if (auto* webview = tolvane::test::web_view_of(GTK_WIDGET(w->data)))
+            g_signal_connect(webview, "notify::title", G_CALLBACK(&on_title), nullptr);
     g_list_free(windows);
 }
 

@@ -95,6 +95,11 @@ Builder::Builder(BackendFactory backend_factory)
     : m_backend_factory(std::move(backend_factory))
     , m_invocation_key(random_key()) {}
 
+Builder& Builder::set_recovery_pages(RecoveryPages pages) {
+    m_recovery_pages = std::move(pages);
+    return *this;
+}
+
 std::expected<std::unique_ptr<App>, BuildError> Builder::build(Context context) && {
     // Built in place: plug-ins see the application as it will run, and it never moves.
     auto app =
@@ -110,6 +115,7 @@ std::expected<std::unique_ptr<App>, BuildError> Builder::build(Context context) 
     auto backend = m_backend_factory(BackendOptions{
         .identifier = app->m_context.config.identifier,
         .invocation_key = app->m_bridge.invocation_key(),
+        .recovery_pages = std::move(m_recovery_pages),
     });
     if (!backend)
         return std::unexpected(BuildError{backend.error()});

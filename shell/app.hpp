@@ -89,6 +89,10 @@ class Builder {
 public:
     explicit Builder(BackendFactory backend_factory);
 
+    /// The pages and words shown in place of a page the web view cannot show; without them,
+    /// the shell's wordless ones.
+    Builder& set_recovery_pages(RecoveryPages pages);
+
     /// Builds the application from the context: shared state, the web-view runtime location,
     /// the back end, the core plug-ins, the environment, the channel plug-in, a final pass.
     std::expected<std::unique_ptr<App>, BuildError> build(Context context) &&;
@@ -96,6 +100,7 @@ public:
 private:
     BackendFactory m_backend_factory;
     std::string m_invocation_key;
+    RecoveryPages m_recovery_pages = RecoveryPages::wordless();
 };
 
 } // namespace shell

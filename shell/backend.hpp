@@ -2,6 +2,7 @@
 
 #include "shell/icon.hpp"
 #include "shell/local_origin.hpp"
+#include "shell/recovery.hpp"
 #include "shell/window.hpp"
 #include "shell/window_config.hpp"
 
@@ -38,6 +39,8 @@ struct BackendOptions {
     std::string identifier;
     /// The per-run key the bridge's own script puts on every message.
     std::string invocation_key;
+    /// The application's pages and words for a page the web view cannot show.
+    RecoveryPages recovery_pages = RecoveryPages::wordless();
 };
 
 /// A platform's event loop and native windows.

@@ -1,52 +1,11 @@
 #include "shell/recovery.hpp"
 
-#include <array>
+#include <algorithm>
+#include <initializer_list>
 
 namespace shell {
 
 namespace {
-
-// In the language and style of the built-in page.
-constexpr std::string_view page_head = R"HTML(<!doctype html>
-<html lang="fr">
-  <head>
-    <meta charset="utf-8">
-    <meta name="viewport" content="width=device-width, initial-scale=1">
-    <title>)HTML";
-
-constexpr std::string_view page_style = R"HTML(</title>
-    <style>
-      html, body { margin: 0; height: 100%; background: #070708; color: #fff; font-family: system-ui, -apple-system, Segoe UI, Roboto, sans-serif; }
-      .wrap { height: 100%; display: flex; flex-direction: column; align-items: center; justify-content: center; gap: 18px; padding: 0 24px; box-sizing: border-box; text-align: center; }
-      p { margin: 0; }
-      .note { font-size: 13px; opacity: .6; }
-      button { font: inherit; font-size: 14px; color: #fff; background: #FF4800; border: 0; border-radius: 6px; padding: 8px 20px; cursor: pointer; }
-      button:hover { background: #FF7033; }
-    </style>
-  </head>
-  <body>
-    <div class="wrap">
-)HTML";
-
-constexpr std::string_view page_end = R"HTML(    </div>
-  </body>
-</html>
-)HTML";
-
-struct FailureText {
-    std::string_view title;
-    std::string_view before_host;
-    std::string_view after_host;
-};
-
-constexpr std::array<FailureText, 5> failure_texts{{
-    {"Pas de connexion Internet", "Cet ordinateur n’est pas connecté à Internet.", ""},
-    {"Serveur introuvable", "Le serveur ", " est introuvable. Vérifiez votre connexion Internet."},
-    {"Serveur injoignable", "Le serveur ", " ne répond pas."},
-    {"Connexion non sécurisée", "La connexion sécurisée avec ", " a échoué."},
-    {"Page indisponible", "La page de ", " n’a pas pu être chargée."},
-}};
-static_assert(failure_texts.size() == static_cast<std::size_t>(LoadFailure::Other) + 1);
 
 std::string escaped(std::string_view text) {
     std::string out;
@@ -75,38 +34,145 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
-// `lines` are markup already; the button reloads the address the page stands in for.
-std::string page(std::string_view title, std::string_view lines, std::string_view button) {
-    std::string html(page_head);
-    html += title;
-    html += page_style;
-    html += lines;
-    html += "      <button type=\"button\" onclick=\"location.reload()\">";
-    html += button;
-    html += "</button>\n";
-    html += page_end;
-    return html;
+struct Field {
+    std::string_view name;
+    std::string_view value;
+};
+
+// `text` with each `{name}` of `fields` replaced by its value, in one pass: a value is never
+// read for placeholders itself, and any other brace (a style sheet's) stays as it is.
+std::string fill(std::string_view text, std::initializer_list<Field> fields) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        auto open = text.find('{');
+        out += text.substr(0, open);
+        if (open == std::string_view::npos)
+            break;
+        text.remove_prefix(open);
+        auto const* field = std::ranges::find_if(fields, [&](Field const& f) {
+            return text.size() > f.name.size() + 1 && text.substr(1, f.name.size()) == f.name &&
+                   text[f.name.size() + 1] == '}';
+        });
+        if (field == fields.end()) {
+            out += '{';
+            text.remove_prefix(1);
+            continue;
+        }
+        out += field->value;
+        text.remove_prefix(field->name.size() + 2);
+    }
+    return out;
 }
+
+// Fills the application's page. The button only ever reloads: whatever the page stands in for
+// is loaded again from its own address.
+std::string page(RecoveryPages const& pages, std::string_view title, std::string_view message,
+                 std::string_view note, std::string_view button) {
+    std::string element = "<button type=\"button\" onclick=\"location.reload()\">";
+    element += button;
+    element += "</button>";
+    return fill(pages.page,
+                {{"title", title}, {"message", message}, {"note", note}, {"button", element}});
+}
+
+PageText const& text_for(RecoveryPages const& pages, LoadFailure failure) {
+    switch (failure) {
+    case LoadFailure::NoNetwork:
+        return pages.no_network;
+    case LoadFailure::HostNotFound:
+        return pages.host_not_found;
+    case LoadFailure::ServerUnreachable:
+        return pages.server_unreachable;
+    case LoadFailure::SecureConnection:
+        return pages.secure_connection;
+    case LoadFailure::Other:
+        break;
+    }
+    return pages.other;
+}
+
+constexpr std::string_view wordless_page = R"HTML(<!doctype html>
+<html>
+  <head>
+    <meta charset="utf-8">
+    <meta name="viewport" content="width=device-width, initial-scale=1">
+    <title>{title}</title>
+  </head>
+  <body>
+    <p>{message}</p>
+    <p>{note}</p>
+    {button}
+  </body>
+</html>
+)HTML";
 
 } // namespace
 
-std::string load_failure_page(LoadFailure failure, std::string_view host) {
-    auto const& text = failure_texts[static_cast<std::size_t>(failure)];
-    std::string lines = "      <p>";
-    lines += text.before_host;
-    if (failure != LoadFailure::NoNetwork) {
-        lines += escaped(host);
-        lines += text.after_host;
+Retry retry_for(LoadFailure failure) {
+    switch (failure) {
+    case LoadFailure::NoNetwork:
+    case LoadFailure::HostNotFound:
+    case LoadFailure::Other:
+        // The network or its name service may come back, which only a network change tells;
+        // a failure of no known kind gets the same chance.
+        return Retry::OnNetworkChange;
+    case LoadFailure::ServerUnreachable:
+        // The network works: the server may come back at any time, with no sign of it here.
+        return Retry::AfterDelay;
+    case LoadFailure::SecureConnection:
+        // Trying again gives the same certificate or the same broken exchange.
+        return Retry::Never;
     }
-    lines += "</p>\n      <p class=\"note\">La page se rechargera dès que la connexion sera "
-             "rétablie.</p>\n";
-    return page(text.title, lines, "Réessayer");
+    return Retry::Never;
 }
 
-std::string crash_page() {
-    return page("La page s’est arrêtée",
-                "      <p>L’affichage de la page s’est arrêté deux fois de suite.</p>\n",
-                "Recharger");
+std::chrono::seconds RetrySchedule::next() {
+    auto const wait = m_next;
+    m_next = std::min(m_next * 2, longest);
+    return wait;
+}
+
+RecoveryPages RecoveryPages::wordless() {
+    PageText const failure{"{host}", "{host}", "↻"};
+    return RecoveryPages{
+        .page = std::string(wordless_page),
+        .no_network = failure,
+        .host_not_found = failure,
+        .server_unreachable = failure,
+        .secure_connection = failure,
+        .other = failure,
+        .crash = {"", "", "↻"},
+        .note_on_network_change = "",
+        .note_after_delay = "",
+        .unresponsive = {"", "✕", "↻"},
+    };
+}
+
+std::string load_failure_page(RecoveryPages const& pages, LoadFailure failure,
+                              std::string_view host, std::chrono::seconds retry_in) {
+    auto const seconds = std::to_string(retry_in.count());
+    auto sentence = [&](std::string_view text) {
+        return escaped(fill(text, {{"host", host}, {"seconds", seconds}}));
+    };
+    std::string note;
+    switch (retry_for(failure)) {
+    case Retry::OnNetworkChange:
+        note = sentence(pages.note_on_network_change);
+        break;
+    case Retry::AfterDelay:
+        note = sentence(pages.note_after_delay);
+        break;
+    case Retry::Never:
+        break;
+    }
+    auto const& text = text_for(pages, failure);
+    return page(pages, sentence(text.title), sentence(text.message), note, sentence(text.button));
+}
+
+std::string crash_page(RecoveryPages const& pages) {
+    return page(pages, escaped(pages.crash.title), escaped(pages.crash.message), "",
+                escaped(pages.crash.button));
 }
 
 AfterCrash CrashPolicy::on_crash(Clock::time_point now) {

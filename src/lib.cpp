@@ -1,5 +1,6 @@
 #include "src/lib.hpp"
 
+#include "context/recovery_pages.hpp"
 #include "shell/gtk/default_builder.hpp"
 #include "support/panic.hpp"
 #include "support/thread.hpp"
@@ -50,6 +51,7 @@ void run(ContextInputs const& inputs, EmbeddedAssets (*fill_asset_table)()) {
     // passing it by value moves it.
     auto assets = fill_asset_table();
     auto context_thread = start_context_thread(std::move(options), assets, inputs);
+    builder.set_recovery_pages(recovery_pages());
     auto context = std::move(context_thread).join();
     if (!context) {
         std::fputs("error: the generated application context panicked during its creation\n",

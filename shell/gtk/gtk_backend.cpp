@@ -96,9 +96,9 @@ NativeWindow::NativeWindow(GtkBackend& backend, WindowConfig const& config,
         WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend.web_context(),
                                      "user-content-manager", m_content.get(), nullptr));
     apply_webview_settings(m_webview, config);
-    watch_failures(m_webview);
+    GtkWidget* content = watch_failures(m_webview, backend.options().recovery_pages);
     install_navigation_guard(m_webview);
-    gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_webview));
+    gtk_container_add(GTK_CONTAINER(m_window), content);
     g_signal_connect(m_window, "destroy", G_CALLBACK(&NativeWindow::on_destroy), this);
 
     // Map first: starting the load takes long, and the map request need not wait for it.

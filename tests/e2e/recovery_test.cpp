@@ -1,7 +1,9 @@
-// The real start-up routine in a real window when the hosted app cannot be reached or its web
-// process dies: the shell's own page in place of a blank or plain-text window, a button on it
-// that tries again, and the page back without a restart.
+// The real start-up routine in a real window when the hosted app cannot be reached, or its web
+// process dies or stops answering: the application's page in place of a blank or plain-text
+// window, a button on it that tries again, the page tried again by itself where something can
+// change, a bar over a page that does not answer, and the page back without a restart.
 
+#include "context/recovery_pages.hpp"
 #include "tests/common/http_server.hpp"
 #include "tests/common/process.hpp"
 #include "tests/common/xwindow.hpp"
@@ -15,8 +17,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 using namespace std::chrono_literals;
@@ -31,6 +35,9 @@ using tolvane::test::XWindowId;
 namespace {
 
 constexpr auto limit = 30s;
+
+// The application's words, by which the test tells its pages apart.
+shell::RecoveryPages const pages = tolvane::recovery_pages();
 
 constexpr std::string_view hosted_title = "hosted";
 constexpr Pixel hosted_colour{0x20, 0x60, 0xc0};
@@ -107,12 +114,72 @@ protected:
         return centre;
     }
 
-    bool shows_hosted_app(XWindowId window) {
+    bool shows_hosted_app(XWindowId window, std::chrono::milliseconds within = limit) {
         return wait_until(
             [&] {
                 return same(x.pixels(window, {0, 0, 1, 1}).front(), hosted_colour);
             },
+            within);
+    }
+
+    using BarButtons = std::map<std::string, std::pair<int, int>, std::less<>>;
+
+    // The centres of the bar's buttons by their labels, if the harness last reported it shown.
+    static std::optional<BarButtons> bar_buttons(Process& program) {
+        std::istringstream lines(program.stderr_text());
+        std::optional<BarButtons> buttons;
+        for (std::string line; std::getline(lines, line);) {
+            if (line == "BAR hidden")
+                buttons.reset();
+            else if (line.starts_with("BAR shown")) {
+                buttons.emplace();
+                std::istringstream fields(line);
+                std::string field;
+                std::getline(fields, field, '\t');
+                while (std::getline(fields, field, '\t')) {
+                    auto equals = field.rfind('=');
+                    int x = 0, y = 0;
+                    if (equals != std::string::npos &&
+                        std::sscanf(field.c_str() + equals + 1, "%d,%d", &x, &y) == 2)
+                        (*buttons)[field.substr(0, equals)] = {x, y};
+                }
+            }
+        }
+        return buttons;
+    }
+
+    // The bar over the page with its buttons to wait and to reload, drawn in the window's
+    // corner; returns the centre of the button labelled `label`.
+    std::optional<std::pair<int, int>> wait_for_bar(Process& program, XWindowId window,
+                                                    std::string_view label) {
+        std::optional<BarButtons> buttons;
+        auto const& words = pages.unresponsive;
+        wait_until(
+            [&] {
+                buttons = bar_buttons(program);
+                return buttons && buttons->size() == 2 && buttons->contains(words.wait) &&
+                       buttons->contains(words.reload) &&
+                       !same(x.pixels(window, {0, 0, 1, 1}).front(), hosted_colour);
+            },
             limit);
+        if (!buttons || !buttons->contains(label)) {
+            ADD_FAILURE() << "no bar over the page; stderr:\n" << program.stderr_text();
+            return std::nullopt;
+        }
+        return buttons->find(label)->second;
+    }
+
+    bool wait_for_no_bar(Process& program, XWindowId window) {
+        bool gone = wait_until(
+            [&] { return !bar_buttons(program) && shows_hosted_app(window, 0s); }, limit);
+        if (!gone)
+            ADD_FAILURE() << "the bar stays; stderr:\n" << program.stderr_text();
+        return gone;
+    }
+
+    void click_page(XWindowId window) {
+        auto area = x.geometry(window);
+        x.click(window, area.width / 2, area.height * 3 / 4);
     }
 
     void close_and_expect_exit_zero(Process& program, XWindowId window) {
@@ -132,7 +199,7 @@ TEST_F(Recovery, an_unreachable_host_shows_a_page_whose_button_tries_again) {
     XWindowId window = open(*program);
     ASSERT_NE(window, 0u);
     // Connection refused: the shell's page says so, in place of the engine's line of text.
-    ASSERT_TRUE(wait_for_title(*program, "Serveur injoignable"));
+    ASSERT_TRUE(wait_for_title(*program, pages.server_unreachable.title));
     auto button = shell_page_button(window);
     ASSERT_TRUE(button);
 
@@ -187,11 +254,32 @@ TEST_F(Recovery, started_without_a_network_the_page_comes_by_itself_once_there_i
     auto program = start("http://127.0.0.1:" + std::to_string(port) + "/?app=1");
     XWindowId window = open(*program);
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(wait_for_title(*program, "Pas de connexion Internet"));
+    ASSERT_TRUE(wait_for_title(*program, pages.no_network.title));
     ASSERT_TRUE(shell_page_button(window));
 
     HttpServer site(&hosted_app, port);
     ASSERT_TRUE(offline.connect());
+    ASSERT_TRUE(wait_for_title(*program, hosted_title));
+    EXPECT_TRUE(shows_hosted_app(window));
+    close_and_expect_exit_zero(*program, window);
+}
+
+// Offline, nothing tries the page again by itself (no network change comes), but the loopback
+// address still works: only the page's button can bring the page.
+TEST_F(Recovery, the_button_of_a_page_loads_its_address_again_where_nothing_else_would) {
+    NoNetwork offline;
+    if (!offline.inside())
+        GTEST_SKIP() << "cannot make a network namespace here: " << std::strerror(errno);
+    int const port = tolvane::test::unused_port();
+    auto program = start("http://127.0.0.1:" + std::to_string(port) + "/?app=1");
+    XWindowId window = open(*program);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(wait_for_title(*program, pages.no_network.title));
+    auto button = shell_page_button(window);
+    ASSERT_TRUE(button);
+
+    HttpServer site(&hosted_app, port);
+    x.click(window, button->first, button->second);
     ASSERT_TRUE(wait_for_title(*program, hosted_title));
     EXPECT_TRUE(shows_hosted_app(window));
     close_and_expect_exit_zero(*program, window);
@@ -203,6 +291,31 @@ std::optional<pid_t> web_process(pid_t program, std::vector<pid_t> const& gone) 
         if (std::ranges::find(gone, process) == gone.end())
             return process;
     return std::nullopt;
+}
+
+// The web view's process stopped, as a hung one is, and let go on when the scope ends.
+class Stopped {
+public:
+    explicit Stopped(pid_t pid)
+        : m_pid(pid) {
+        kill(m_pid, SIGSTOP);
+    }
+    Stopped(Stopped const&) = delete;
+    Stopped& operator=(Stopped const&) = delete;
+    ~Stopped() { kill(m_pid, SIGCONT); }
+
+private:
+    pid_t m_pid;
+};
+
+bool ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    // The state follows the parenthesised name; a zombie has ended.
+    auto state = line.find(") ");
+    return state != std::string::npos && line[state + 2] == 'Z';
 }
 
 TEST_F(Recovery, a_killed_web_process_brings_the_page_back_and_a_second_quick_kill_shows_a_page) {
@@ -227,7 +340,7 @@ TEST_F(Recovery, a_killed_web_process_brings_the_page_back_and_a_second_quick_ki
 
     // Killed again at once: the shell's page, not a reload in a loop.
     kill_web_process();
-    ASSERT_TRUE(wait_for_title(*program, "La page s’est arrêtée"));
+    ASSERT_TRUE(wait_for_title(*program, pages.crash.title));
     auto button = shell_page_button(window);
     ASSERT_TRUE(button);
     EXPECT_EQ(title_count(*program, hosted_title), 2u);
@@ -235,6 +348,87 @@ TEST_F(Recovery, a_killed_web_process_brings_the_page_back_and_a_second_quick_ki
     x.click(window, button->first, button->second);
     ASSERT_TRUE(wait_for_title(*program, hosted_title, 3));
     EXPECT_TRUE(shows_hosted_app(window));
+
+    // The user's reload starts afresh: a crash right after it reloads the page again.
+    kill_web_process();
+    ASSERT_TRUE(wait_for_title(*program, hosted_title, 4)) << "the page did not come back";
+    EXPECT_TRUE(shows_hosted_app(window));
+    EXPECT_EQ(title_count(*program, pages.crash.title), 1u);
+    close_and_expect_exit_zero(*program, window);
+}
+
+TEST_F(Recovery, a_server_that_does_not_answer_is_tried_again_by_itself_until_it_does) {
+    int const port = tolvane::test::unused_port();
+    auto program = start("http://127.0.0.1:" + std::to_string(port) + "/?app=1");
+    XWindowId window = open(*program);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(wait_for_title(*program, pages.server_unreachable.title));
+    ASSERT_TRUE(shell_page_button(window));
+
+    // No click: the next attempt after its wait finds the server.
+    HttpServer site(&hosted_app, port);
+    ASSERT_TRUE(wait_for_title(*program, hosted_title));
+    EXPECT_TRUE(shows_hosted_app(window));
+    close_and_expect_exit_zero(*program, window);
+}
+
+TEST_F(Recovery, a_failed_secure_connection_shows_its_own_page) {
+    // A server that answers in plain text where the handshake was expected.
+    HttpServer site(&hosted_app);
+    auto program = start("https://127.0.0.1:" + std::to_string(site.port()) + "/?app=1");
+    XWindowId window = open(*program);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(wait_for_title(*program, pages.secure_connection.title));
+    EXPECT_TRUE(shell_page_button(window));
+    close_and_expect_exit_zero(*program, window);
+}
+
+// A click the stopped process cannot answer brings the bar; waiting hides it until the page
+// is tried again; the process answering takes it away.
+TEST_F(Recovery, a_web_process_that_does_not_answer_gets_a_bar_that_goes_once_it_answers) {
+    HttpServer site(&hosted_app);
+    auto program = start(site.url("/?app=1"));
+    XWindowId window = open(*program);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(wait_for_title(*program, hosted_title));
+    ASSERT_TRUE(shows_hosted_app(window));
+    std::optional<pid_t> web;
+    ASSERT_TRUE(wait_until([&] { return (web = web_process(program->pid(), {})); }, limit));
+
+    {
+        Stopped hung(*web);
+        click_page(window);
+        auto wait = wait_for_bar(*program, window, pages.unresponsive.wait);
+        ASSERT_TRUE(wait);
+        x.click(window, wait->first, wait->second);
+        ASSERT_TRUE(wait_for_no_bar(*program, window));
+        click_page(window);
+        ASSERT_TRUE(wait_for_bar(*program, window, pages.unresponsive.wait));
+    }
+    EXPECT_TRUE(wait_for_no_bar(*program, window));
+    EXPECT_EQ(title_count(*program, hosted_title), 1u) << "the page was loaded again";
+    EXPECT_FALSE(ended(*web));
+    close_and_expect_exit_zero(*program, window);
+}
+
+TEST_F(Recovery, the_bar_s_reload_ends_the_hung_process_and_loads_the_page_again) {
+    HttpServer site(&hosted_app);
+    auto program = start(site.url("/?app=1"));
+    XWindowId window = open(*program);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(wait_for_title(*program, hosted_title));
+    ASSERT_TRUE(shows_hosted_app(window));
+    std::optional<pid_t> web;
+    ASSERT_TRUE(wait_until([&] { return (web = web_process(program->pid(), {})); }, limit));
+
+    Stopped hung(*web);
+    click_page(window);
+    auto reload = wait_for_bar(*program, window, pages.unresponsive.reload);
+    ASSERT_TRUE(reload);
+    x.click(window, reload->first, reload->second);
+    ASSERT_TRUE(wait_for_title(*program, hosted_title, 2));
+    EXPECT_TRUE(wait_for_no_bar(*program, window));
+    EXPECT_TRUE(wait_until([&] { return ended(*web); }, limit)) << "the hung process runs on";
     close_and_expect_exit_zero(*program, window);
 }
 

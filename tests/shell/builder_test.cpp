@@ -79,6 +79,24 @@ TEST(Builder, records_the_command_line_and_a_fresh_invocation_key) {
     EXPECT_EQ(backend.record->options.invocation_key, (*second)->bridge().invocation_key());
 }
 
+// The pages reach the back end that shows them; without the application's, the shell's own.
+TEST(Builder, hands_the_back_end_the_applications_recovery_pages_or_the_wordless_ones) {
+    Log log;
+    Recording backend;
+    auto builder = backend.builder();
+    ASSERT_TRUE(std::move(builder).build(context_with(log, {})));
+    EXPECT_EQ(backend.record->options.recovery_pages.page, shell::RecoveryPages::wordless().page);
+
+    auto pages = shell::RecoveryPages::wordless();
+    pages.page = "<p>{message}</p>";
+    pages.crash.message = "stopped";
+    auto with_pages = backend.builder();
+    with_pages.set_recovery_pages(pages);
+    ASSERT_TRUE(std::move(with_pages).build(context_with(log, {})));
+    EXPECT_EQ(backend.record->options.recovery_pages.page, "<p>{message}</p>");
+    EXPECT_EQ(shell::crash_page(backend.record->options.recovery_pages), "<p>stopped</p>");
+}
+
 TEST(Builder, a_back_end_that_cannot_start_is_a_build_error) {
     Log log;
     auto app = shell::Builder([](shell::BackendOptions const&) {

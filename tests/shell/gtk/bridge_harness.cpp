@@ -20,6 +20,7 @@
 #include "support/panic.hpp"
 #include "tests/common/context.hpp"
 #include "tests/common/stub_assets.hpp"
+#include "tests/common/web_view.hpp"
 #include "tests/shell/gtk/bridge_pages.hpp"
 
 #include <gtk/gtk.h>
@@ -138,9 +139,8 @@ void watch_bridge_messages() {
 void watch_titles() {
     GList* windows = gtk_window_list_toplevels();
     for (GList* w = windows; w; w = w->next)
-        if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(w->data));
-            child && WEBKIT_IS_WEB_VIEW(child))
-            g_signal_connect(child, "notify::title", G_CALLBACK(&on_title), nullptr);
+        if (auto* webview = tolvane::test::web_view_of(GTK_WIDGET(w->data)))
+            g_signal_connect(webview, "notify::title", G_CALLBACK(&on_title), nullptr);
     g_list_free(windows);
 }
 
