@@ -92,16 +92,27 @@ protected:
         auto before = site.requests().size();
         if (env.empty())
             env = profile().env();
+        // The page's image, asked for once the page is in, carries the cookie once the jar has it.
+        auto const with_session_cookie = [](HttpRequest const& r) {
+            return r.path == "/pixel.png" && !r.header("Cookie").empty();
+        };
         return run({TOLVANE_HARNESS, "--window-url=" + site.url(path)}, std::move(env), [&] {
-            auto requests = site.requests();
-            requests.erase(requests.begin(), requests.begin() + static_cast<long>(before));
-            bool visited = !requests.empty();
-            if (path == "/sign-in")
-                visited = std::ranges::any_of(requests, [](auto const& r) {
-                    return r.path == "/pixel.png" && !r.header("Cookie").empty();
-                });
+            bool visited = path == "/sign-in" ? asked_since(before, with_session_cookie)
+                                              : asked_for(path, before);
             return visited && also();
         });
+    }
+
+    // Whether a request after the site's first `before` ones is `wanted`. Only requests with a
+    // path can be: the engine may open a connection and send nothing on it, which the site
+    // records too, even after the run that opened it has ended.
+    bool asked_since(std::size_t before,
+                     std::function<bool(HttpRequest const&)> const& wanted) const {
+        auto requests = site.requests();
+        return std::any_of(requests.begin() + static_cast<long>(before), requests.end(), wanted);
+    }
+    bool asked_for(std::string const& path, std::size_t before) const {
+        return asked_since(before, [&](HttpRequest const& r) { return r.path == path; });
     }
 
     // The Cookie header of the last request for `path`.
@@ -303,10 +314,10 @@ TEST_F(Profile, the_window_maps_while_the_cookie_store_is_checked) {
                        {"TEST_HOLD_COOKIE_STORE_UNTIL", release.string()}}),
         [&] {
             if (!fs::exists(release)) {
-                asked_while_held = site.requests().size() > before;
+                asked_while_held = asked_for("/again", before);
                 write_file(release, "");
             }
-            return site.requests().size() > before;
+            return asked_for("/again", before);
         });
     EXPECT_FALSE(asked_while_held) << "the page was loaded before the check was done";
     EXPECT_EQ(cookie_sent_with("/again"), "session=kept-across-runs");
