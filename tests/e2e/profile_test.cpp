@@ -251,6 +251,7 @@ TEST_F(Profile, a_folder_that_cannot_be_written_costs_only_what_it_holds) {
     auto const home = profile().home();
     auto const file = home / "a-file";
     write_file(file, "x");
+    write_file(home / "e" / identifier, "x");
     auto const temporary = home / "tmp";
     enum Lost { data = 1, cache = 2 };
     struct Case {
@@ -261,7 +262,9 @@ TEST_F(Profile, a_folder_that_cannot_be_written_costs_only_what_it_holds) {
     };
     Case const cases[] = {
         {"cache folder under a file", home / "d", file / "cache", Lost::cache},
+        {"cache folder is a file", home / "d", home / "e", Lost::cache},
         {"data folder under a file", file / "data", home / "c", Lost::data},
+        {"data folder is a file", home / "e", home / "c", Lost::data},
         {"data folder not in the file-name encoding", home / "data\xff", home / "c", Lost::data},
         {"both under a file", file / "data", file / "cache", Lost::data | Lost::cache},
     };
@@ -286,9 +289,10 @@ TEST_F(Profile, a_folder_that_cannot_be_written_costs_only_what_it_holds) {
             expected.push_back("data folder \"" + (c.data / identifier).string() + "\"");
         if (c.lost & Lost::cache)
             expected.push_back("cache folder \"" + (c.cache / identifier).string() + "\"");
-        auto const lines = lines_with(said, "warning:");
+        auto const lines = lines_with(said, "web-view");
         ASSERT_EQ(lines.size(), expected.size()) << said;
         for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_TRUE(lines[i].starts_with("warning: ")) << lines[i];
             EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << lines[i];
             EXPECT_NE(lines[i].find("will not be kept"), std::string::npos) << lines[i];
         }
