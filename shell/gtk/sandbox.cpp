@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +84,18 @@ bool read_until_closed(int fd, std::string& said, std::chrono::steady_clock::tim
         if (said.size() < kept_output)
             said.append(buffer, static_cast<std::size_t>(got));
     }
+}
+
+// The engine binds folders below the user's data and cache folders into the sandbox, skipping
+// those that do not exist; where such a path runs through a file, its launcher fails and the
+// program aborts.
+std::optional<std::string> unbindable_user_folder() {
+    for (char const* folder : {g_get_user_data_dir(), g_get_user_cache_dir()}) {
+        struct stat info {};
+        if (stat(folder, &info) == 0 ? !S_ISDIR(info.st_mode) : errno != ENOENT)
+            return "\"" + std::string(folder) + "\" is not a folder";
+    }
+    return std::nullopt;
 }
 
 int reap(pid_t pid) {
@@ -186,7 +199,10 @@ void SandboxCheck::apply(WebKitWebContext* context) {
         warn(std::string(opt_out_variable) + " is set; pages run without the web-process sandbox");
         return;
     }
-    if (auto found = obstacle()) {
+    auto found = obstacle();
+    if (!found)
+        found = unbindable_user_folder();
+    if (found) {
         warn("the web-process sandbox cannot run here (" + *found + "); pages run without it");
         return;
     }

@@ -92,16 +92,27 @@ protected:
         auto before = site.requests().size();
         if (env.empty())
             env = profile().env();
+        // The page's image, asked for once the page is in, carries the cookie once the jar has it.
+        auto const with_session_cookie = [](HttpRequest const& r) {
+            return r.path == "/pixel.png" && !r.header("Cookie").empty();
+        };
         return run({TOLVANE_HARNESS, "--window-url=" + site.url(path)}, std::move(env), [&] {
-            auto requests = site.requests();
-            requests.erase(requests.begin(), requests.begin() + static_cast<long>(before));
-            bool visited = !requests.empty();
-            if (path == "/sign-in")
-                visited = std::ranges::any_of(requests, [](auto const& r) {
-                    return r.path == "/pixel.png" && !r.header("Cookie").empty();
-                });
+            bool visited = path == "/sign-in" ? asked_since(before, with_session_cookie)
+                                              : asked_for(path, before);
             return visited && also();
         });
+    }
+
+    // Whether a request after the site's first `before` ones is `wanted`. Only requests with a
+    // path can be: the engine may open a connection and send nothing on it, which the site
+    // records too, even after the run that opened it has ended.
+    bool asked_since(std::size_t before,
+                     std::function<bool(HttpRequest const&)> const& wanted) const {
+        auto requests = site.requests();
+        return std::any_of(requests.begin() + static_cast<long>(before), requests.end(), wanted);
+    }
+    bool asked_for(std::string const& path, std::size_t before) const {
+        return asked_since(before, [&](HttpRequest const& r) { return r.path == path; });
     }
 
     // The Cookie header of the last request for `path`.
@@ -240,6 +251,7 @@ TEST_F(Profile, a_folder_that_cannot_be_written_costs_only_what_it_holds) {
     auto const home = profile().home();
     auto const file = home / "a-file";
     write_file(file, "x");
+    write_file(home / "e" / identifier, "x");
     auto const temporary = home / "tmp";
     enum Lost { data = 1, cache = 2 };
     struct Case {
@@ -250,7 +262,9 @@ TEST_F(Profile, a_folder_that_cannot_be_written_costs_only_what_it_holds) {
     };
     Case const cases[] = {
         {"cache folder under a file", home / "d", file / "cache", Lost::cache},
+        {"cache folder is a file", home / "d", home / "e", Lost::cache},
         {"data folder under a file", file / "data", home / "c", Lost::data},
+        {"data folder is a file", home / "e", home / "c", Lost::data},
         {"data folder not in the file-name encoding", home / "data\xff", home / "c", Lost::data},
         {"both under a file", file / "data", file / "cache", Lost::data | Lost::cache},
     };
@@ -275,9 +289,10 @@ TEST_F(Profile, a_folder_that_cannot_be_written_costs_only_what_it_holds) {
             expected.push_back("data folder \"" + (c.data / identifier).string() + "\"");
         if (c.lost & Lost::cache)
             expected.push_back("cache folder \"" + (c.cache / identifier).string() + "\"");
-        auto const lines = lines_with(said, "warning:");
+        auto const lines = lines_with(said, "web-view");
         ASSERT_EQ(lines.size(), expected.size()) << said;
         for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_TRUE(lines[i].starts_with("warning: ")) << lines[i];
             EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << lines[i];
             EXPECT_NE(lines[i].find("will not be kept"), std::string::npos) << lines[i];
         }
@@ -303,10 +318,10 @@ TEST_F(Profile, the_window_maps_while_the_cookie_store_is_checked) {
                        {"TEST_HOLD_COOKIE_STORE_UNTIL", release.string()}}),
         [&] {
             if (!fs::exists(release)) {
-                asked_while_held = site.requests().size() > before;
+                asked_while_held = asked_for("/again", before);
                 write_file(release, "");
             }
-            return site.requests().size() > before;
+            return asked_for("/again", before);
         });
     EXPECT_FALSE(asked_while_held) << "the page was loaded before the check was done";
     EXPECT_EQ(cookie_sent_with("/again"), "session=kept-across-runs");
