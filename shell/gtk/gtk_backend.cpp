@@ -97,7 +97,7 @@ NativeWindow::NativeWindow(GtkBackend& backend, WindowConfig const& config,
                                      "user-content-manager", m_content.get(), nullptr));
     apply_webview_settings(m_webview, config);
     watch_failures(m_webview);
-    install_navigation_guard(m_webview);
+    install_navigation_policy(m_webview, start_address);
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_webview));
     g_signal_connect(m_window, "destroy", G_CALLBACK(&NativeWindow::on_destroy), this);
 

@@ -2,9 +2,11 @@
 // local origin in the real window or make one of the context builder's steps fail. With
 // --titles it prints "TITLE <title>" on its error stream for each title the page takes.
 //   harness [--window-url=U] [--dev-url=U] [--version=V] [--window-pattern=P] [--allocate=N]
-//           [--report-asset-table-thread] [--titles]
+//           [--report-asset-table-thread] [--titles] [--loads]
 // --report-asset-table-thread writes, when the start-up routine fills the asset table, the name
 // of the thread that does it.
+// --loads prints "LOAD failed <address> <error domain> <error code>" for each failed load of the
+// top frame that the program leaves to the engine (it shows pages of its own for others).
 
 #include "src/lib.hpp"
 #include "support/panic.hpp"
@@ -28,20 +30,37 @@ tolvane::EmbeddedAssets report_asset_table_thread() {
     return tolvane::embedded_assets();
 }
 
-void on_title(WebKitWebView* webview, GParamSpec*, gpointer) {
-    char const* title = webkit_web_view_get_title(webview);
-    std::fprintf(stderr, "TITLE %s\n", title ? title : "");
+void print(std::string const& line) {
+    std::fputs((line + "\n").c_str(), stderr);
     std::fflush(stderr);
 }
 
+void on_title(WebKitWebView* webview, GParamSpec*, gpointer) {
+    char const* title = webkit_web_view_get_title(webview);
+    print(std::string("TITLE ") + (title ? title : ""));
+}
+
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char const* uri, GError* error, gpointer) {
+    print(std::string("LOAD failed ") + (uri ? uri : "") + " " + g_quark_to_string(error->domain) +
+          " " + std::to_string(error->code));
+    return FALSE;
+}
+
+bool watch_titles = false;
+bool watch_loads = false;
+
 // Runs in the start-up routine's event loop until the window's web view exists.
-gboolean watch_titles(gpointer) {
+gboolean watch_web_view(gpointer) {
     bool watching = false;
     GList* windows = gtk_window_list_toplevels();
     for (GList* w = windows; w; w = w->next)
         if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(w->data));
             child && WEBKIT_IS_WEB_VIEW(child)) {
-            g_signal_connect(child, "notify::title", G_CALLBACK(&on_title), nullptr);
+            auto* webview = WEBKIT_WEB_VIEW(child);
+            if (watch_titles)
+                g_signal_connect(webview, "notify::title", G_CALLBACK(&on_title), nullptr);
+            if (watch_loads)
+                g_signal_connect(webview, "load-failed", G_CALLBACK(&on_load_failed), nullptr);
             watching = true;
         }
     g_list_free(windows);
@@ -61,8 +80,8 @@ int main(int argc, char** argv) {
             into = arg.substr(flag.size());
             return true;
         };
-        if (arg == "--titles") {
-            g_timeout_add(10, &watch_titles, nullptr);
+        if (arg == "--titles" || arg == "--loads") {
+            (arg == "--titles" ? watch_titles : watch_loads) = true;
             continue;
         }
         std::string_view allocate;
@@ -80,5 +99,7 @@ int main(int argc, char** argv) {
             delete[] block;
         }
     }
+    if (watch_titles || watch_loads)
+        g_timeout_add(10, &watch_web_view, nullptr);
     return support::run_main([&] { tolvane::run(inputs, fill_asset_table); });
 }
