@@ -3,6 +3,7 @@
 #include "shell/gtk/bridge.hpp"
 #include "shell/gtk/cpu_painting.hpp"
 #include "shell/gtk/display.hpp"
+#include "shell/gtk/downloads.hpp"
 #include "shell/gtk/navigation.hpp"
 #include "shell/gtk/profile.hpp"
 #include "shell/gtk/recovery.hpp"
@@ -141,6 +142,7 @@ GtkBackend::GtkBackend(BackendOptions options, SandboxCheck sandbox)
     , m_profile(m_options.identifier) {
     m_context = create_profile_context(m_profile.folders());
     register_local_scheme(*this);
+    save_downloads_where_the_user_chooses(m_context.get());
 }
 
 GtkBackend::~GtkBackend() = default;

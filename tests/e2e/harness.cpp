@@ -2,11 +2,13 @@
 // local origin in the real window or make one of the context builder's steps fail. With
 // --titles it prints "TITLE <title>" on its error stream for each title the page takes.
 //   harness [--window-url=U] [--dev-url=U] [--version=V] [--window-pattern=P] [--allocate=N]
-//           [--report-asset-table-thread] [--titles] [--loads]
+//           [--report-asset-table-thread] [--titles] [--loads] [--downloads]
 // --report-asset-table-thread writes, when the start-up routine fills the asset table, the name
 // of the thread that does it.
 // --loads prints "LOAD failed <address> <error domain> <error code>" for each failed load of the
 // top frame that the program leaves to the engine (it shows pages of its own for others).
+// --downloads prints "DOWNLOAD <event> <address>[ <detail>]" for each download's start, failure
+// (with the error) and end (with the file written).
 
 #include "src/lib.hpp"
 #include "support/panic.hpp"
@@ -46,8 +48,29 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char const* uri, GError
     return FALSE;
 }
 
+std::string address_of(WebKitDownload* download) {
+    char const* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
+    return uri ? uri : "";
+}
+
+void on_download_failed(WebKitDownload* download, GError* error, gpointer) {
+    print("DOWNLOAD failed " + address_of(download) + " " + error->message);
+}
+
+void on_download_finished(WebKitDownload* download, gpointer) {
+    char const* destination = webkit_download_get_destination(download);
+    print("DOWNLOAD finished " + address_of(download) + " " + (destination ? destination : ""));
+}
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    print("DOWNLOAD started " + address_of(download));
+    g_signal_connect(download, "failed", G_CALLBACK(&on_download_failed), nullptr);
+    g_signal_connect(download, "finished", G_CALLBACK(&on_download_finished), nullptr);
+}
+
 bool watch_titles = false;
 bool watch_loads = false;
+bool watch_downloads = false;
 
 // Runs in the start-up routine's event loop until the window's web view exists.
 gboolean watch_web_view(gpointer) {
@@ -61,6 +84,9 @@ gboolean watch_web_view(gpointer) {
                 g_signal_connect(webview, "notify::title", G_CALLBACK(&on_title), nullptr);
             if (watch_loads)
                 g_signal_connect(webview, "load-failed", G_CALLBACK(&on_load_failed), nullptr);
+            if (watch_downloads)
+                g_signal_connect(webkit_web_view_get_context(webview), "download-started",
+                                 G_CALLBACK(&on_download_started), nullptr);
             watching = true;
         }
     g_list_free(windows);
@@ -80,8 +106,10 @@ int main(int argc, char** argv) {
             into = arg.substr(flag.size());
             return true;
         };
-        if (arg == "--titles" || arg == "--loads") {
-            (arg == "--titles" ? watch_titles : watch_loads) = true;
+        if (arg == "--titles" || arg == "--loads" || arg == "--downloads") {
+            (arg == "--titles"  ? watch_titles
+             : arg == "--loads" ? watch_loads
+                                : watch_downloads) = true;
             continue;
         }
         std::string_view allocate;
@@ -99,7 +127,7 @@ int main(int argc, char** argv) {
             delete[] block;
         }
     }
-    if (watch_titles || watch_loads)
+    if (watch_titles || watch_loads || watch_downloads)
         g_timeout_add(10, &watch_web_view, nullptr);
     return support::run_main([&] { tolvane::run(inputs, fill_asset_table); });
 }
