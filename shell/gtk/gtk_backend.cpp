@@ -5,6 +5,7 @@
 #include "shell/gtk/display.hpp"
 #include "shell/gtk/downloads.hpp"
 #include "shell/gtk/navigation.hpp"
+#include "shell/gtk/permissions.hpp"
 #include "shell/gtk/profile.hpp"
 #include "shell/gtk/recovery.hpp"
 #include "shell/gtk/sandbox.hpp"
@@ -99,6 +100,7 @@ NativeWindow::NativeWindow(GtkBackend& backend, WindowConfig const& config,
     apply_webview_settings(m_webview, config);
     watch_failures(m_webview);
     install_navigation_policy(m_webview, start_address);
+    answer_permission_requests(m_webview);
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_webview));
     g_signal_connect(m_window, "destroy", G_CALLBACK(&NativeWindow::on_destroy), this);
 

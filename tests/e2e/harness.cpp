@@ -3,12 +3,16 @@
 // --titles it prints "TITLE <title>" on its error stream for each title the page takes.
 //   harness [--window-url=U] [--dev-url=U] [--version=V] [--window-pattern=P] [--allocate=N]
 //           [--report-asset-table-thread] [--titles] [--loads] [--downloads]
+//           [--grant-permissions]
 // --report-asset-table-thread writes, when the start-up routine fills the asset table, the name
 // of the thread that does it.
 // --loads prints "LOAD failed <address> <error domain> <error code>" for each failed load of the
 // top frame that the program leaves to the engine (it shows pages of its own for others).
 // --downloads prints "DOWNLOAD <event> <address>[ <detail>]" for each download's start, failure
 // (with the error) and end (with the file written).
+// --grant-permissions grants every permission request that reaches the harness, printing
+// "PERMISSION granted <kind>": it stands in for an engine whose default is to grant, and sees
+// only the requests the program has left unanswered.
 
 #include "src/lib.hpp"
 #include "support/panic.hpp"
@@ -68,9 +72,16 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
     g_signal_connect(download, "finished", G_CALLBACK(&on_download_finished), nullptr);
 }
 
+gboolean grant_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+    print(std::string("PERMISSION granted ") + G_OBJECT_TYPE_NAME(request));
+    webkit_permission_request_allow(request);
+    return TRUE;
+}
+
 bool watch_titles = false;
 bool watch_loads = false;
 bool watch_downloads = false;
+bool grant_permissions = false;
 
 // Runs in the start-up routine's event loop until the window's web view exists.
 gboolean watch_web_view(gpointer) {
@@ -87,6 +98,9 @@ gboolean watch_web_view(gpointer) {
             if (watch_downloads)
                 g_signal_connect(webkit_web_view_get_context(webview), "download-started",
                                  G_CALLBACK(&on_download_started), nullptr);
+            if (grant_permissions)
+                g_signal_connect(webview, "permission-request", G_CALLBACK(&grant_permission),
+                                 nullptr);
             watching = true;
         }
     g_list_free(windows);
@@ -106,10 +120,12 @@ int main(int argc, char** argv) {
             into = arg.substr(flag.size());
             return true;
         };
-        if (arg == "--titles" || arg == "--loads" || arg == "--downloads") {
-            (arg == "--titles"  ? watch_titles
-             : arg == "--loads" ? watch_loads
-                                : watch_downloads) = true;
+        if (arg == "--titles" || arg == "--loads" || arg == "--downloads" ||
+            arg == "--grant-permissions") {
+            (arg == "--titles"      ? watch_titles
+             : arg == "--loads"     ? watch_loads
+             : arg == "--downloads" ? watch_downloads
+                                    : grant_permissions) = true;
             continue;
         }
         std::string_view allocate;
@@ -127,7 +143,7 @@ int main(int argc, char** argv) {
             delete[] block;
         }
     }
-    if (watch_titles || watch_loads || watch_downloads)
+    if (watch_titles || watch_loads || watch_downloads || grant_permissions)
         g_timeout_add(10, &watch_web_view, nullptr);
     return support::run_main([&] { tolvane::run(inputs, fill_asset_table); });
 }
