@@ -3,7 +3,9 @@
 #include "shell/gtk/bridge.hpp"
 #include "shell/gtk/cpu_painting.hpp"
 #include "shell/gtk/display.hpp"
+#include "shell/gtk/downloads.hpp"
 #include "shell/gtk/navigation.hpp"
+#include "shell/gtk/permissions.hpp"
 #include "shell/gtk/profile.hpp"
 #include "shell/gtk/recovery.hpp"
 #include "shell/gtk/sandbox.hpp"
@@ -97,7 +99,8 @@ NativeWindow::NativeWindow(GtkBackend& backend, WindowConfig const& config,
                                      "user-content-manager", m_content.get(), nullptr));
     apply_webview_settings(m_webview, config);
     GtkWidget* content = watch_failures(m_webview, backend.options().recovery_pages);
-    install_navigation_guard(m_webview);
+    install_navigation_policy(m_webview, start_address);
+    answer_permission_requests(m_webview);
     gtk_container_add(GTK_CONTAINER(m_window), content);
     g_signal_connect(m_window, "destroy", G_CALLBACK(&NativeWindow::on_destroy), this);
 
@@ -141,6 +144,7 @@ GtkBackend::GtkBackend(BackendOptions options, SandboxCheck sandbox)
     , m_profile(m_options.identifier) {
     m_context = create_profile_context(m_profile.folders());
     register_local_scheme(*this);
+    save_downloads_where_the_user_chooses(m_context.get());
 }
 
 GtkBackend::~GtkBackend() = default;

@@ -6,9 +6,11 @@
 
 namespace shell::gtk {
 
-/// Holds the web view's navigations into the local scheme to the rule of the portable
-/// `LocalNavigationGuard`, a second wall behind the scheme's registration as local.
-void install_navigation_guard(WebKitWebView* webview);
+/// Carries every navigation the web view's pages start to the portable `NavigationPolicy` for a
+/// web view that starts at `start_address`, and does what it decides: the engine loads, nothing
+/// happens, or the system's handler gets the address. Its rule for the local scheme is a second
+/// wall behind the scheme's registration as local.
+void install_navigation_policy(WebKitWebView* webview, std::string start_address);
 
 /// Loads `address` in the web view's top frame as the shell's own navigation.
 void load(WebKitWebView* webview, std::string const& address);

@@ -128,11 +128,12 @@ void HttpServer::serve() {
             std::lock_guard lock(m_mutex);
             m_requests.push_back(std::move(request));
         }
-        std::string reply = "HTTP/1.0 " + std::to_string(response.status) +
-                            (response.status == 200 ? " OK" : " Not Found") +
-                            "\r\nContent-Type: text/html; charset=utf-8\r\n"
-                            "Connection: close\r\nContent-Length: " +
-                            std::to_string(response.body.size()) + "\r\n";
+        std::string reply =
+            "HTTP/1.0 " + std::to_string(response.status) +
+            (response.status == 200 ? " OK" : " Not Found") +
+            "\r\nContent-Type: text/html; charset=utf-8\r\n"
+            "Connection: close\r\nContent-Length: " +
+            std::to_string(response.announced_length.value_or(response.body.size())) + "\r\n";
         for (auto const& header : response.headers)
             reply += header + "\r\n";
         reply += "\r\n" + response.body;
@@ -142,6 +143,12 @@ void HttpServer::serve() {
             if (wrote <= 0)
                 break;
             sent += static_cast<std::size_t>(wrote);
+        }
+        if (response.then_reset) {
+            response.then_reset();
+            // Closing with a zero linger time resets the connection.
+            linger reset{1, 0};
+            setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         }
         close(client);
     }

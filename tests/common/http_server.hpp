@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,11 @@ struct HttpResponse {
     std::vector<std::string> headers;
     std::string body;
     int status = 200;
+    /// For a response cut short: the length the header announces, beyond the body.
+    std::optional<std::size_t> announced_length = std::nullopt;
+    /// For a server that fails while it answers: runs once the body is sent, and the connection
+    /// is then reset instead of closed. The server answers no other request meanwhile.
+    std::function<void()> then_reset = nullptr;
 };
 
 /// An HTTP/1.0 server on 127.0.0.1 and `port`, or one the system picks, for one test; stops

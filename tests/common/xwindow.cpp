@@ -154,6 +154,36 @@ void XDisplay::click(XWindowId window, int x, int y) {
     XFlush(m_display);
 }
 
+std::vector<XWindowId> XDisplay::transients_of(XWindowId parent) {
+    Window root_return, parent_return;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XSync(m_display, False);
+    std::vector<XWindowId> found;
+    if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root_return, &parent_return,
+                    &children, &count))
+        return found;
+    for (unsigned i = 0; i < count; ++i) {
+        Window owner = None;
+        XWindowAttributes attributes{};
+        if (XGetTransientForHint(m_display, children[i], &owner) && owner == parent &&
+            XGetWindowAttributes(m_display, children[i], &attributes) &&
+            attributes.map_state == IsViewable)
+            found.push_back(children[i]);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+void XDisplay::press_key(XWindowId window, char const* key) {
+    XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+    KeyCode code = XKeysymToKeycode(m_display, XStringToKeysym(key));
+    XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+    XFlush(m_display);
+}
+
 std::vector<Pixel> XDisplay::pixels(XWindowId window, Rect const& area) {
     XImage* image = XGetImage(m_display, window, area.x, area.y, static_cast<unsigned>(area.width),
                               static_cast<unsigned>(area.height), AllPlanes, ZPixmap);

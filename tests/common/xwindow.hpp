@@ -48,6 +48,11 @@ public:
     void request_close(XWindowId window);
     /// Clicks the first mouse button at (`x`, `y`) in the window, as a user does.
     void click(XWindowId window, int x, int y);
+    /// The mapped top-level windows that say they belong to `parent` (its dialogs).
+    std::vector<XWindowId> transients_of(XWindowId parent);
+    /// Gives `window` the keyboard and presses the key named `key` ("Return", "Escape"), as a
+    /// user does.
+    void press_key(XWindowId window, char const* key);
     /// The window's pixels as the X server has them.
     std::vector<Pixel> pixels(XWindowId window, Rect const& area);
 

@@ -4,9 +4,17 @@
 // "BAR shown\t<label>=<x>,<y>..." (the centre in the window of each of its buttons, tab before
 // each) and "BAR hidden" as the bar over the page comes and goes.
 //   harness [--window-url=U] [--dev-url=U] [--version=V] [--window-pattern=P] [--allocate=N]
-//           [--report-asset-table-thread] [--titles]
+//           [--report-asset-table-thread] [--titles] [--loads] [--downloads]
+//           [--grant-permissions]
 // --report-asset-table-thread writes, when the start-up routine fills the asset table, the name
 // of the thread that does it.
+// --loads prints "LOAD failed <address> <error domain> <error code>" for each failed load of the
+// top frame that the program leaves to the engine (it shows pages of its own for others).
+// --downloads prints "DOWNLOAD <event> <address>[ <detail>]" for each download's start, failure
+// (with the error) and end (with the file written).
+// --grant-permissions grants every permission request that reaches the harness, printing
+// "PERMISSION granted <kind>": it stands in for an engine whose default is to grant, and sees
+// only the requests the program has left unanswered.
 
 #include "src/lib.hpp"
 #include "support/panic.hpp"
@@ -31,9 +39,8 @@ tolvane::EmbeddedAssets report_asset_table_thread() {
     return tolvane::embedded_assets();
 }
 
-void on_title(WebKitWebView* webview, GParamSpec*, gpointer) {
-    char const* title = webkit_web_view_get_title(webview);
-    std::fprintf(stderr, "TITLE %s\n", title ? title : "");
+void print(std::string const& line) {
+    std::fputs((line + "\n").c_str(), stderr);
     std::fflush(stderr);
 }
 
@@ -75,14 +82,66 @@ void watch_bar(WebKitWebView* webview) {
     g_list_free(children);
 }
 
+void on_title(WebKitWebView* webview, GParamSpec*, gpointer) {
+    char const* title = webkit_web_view_get_title(webview);
+    print(std::string("TITLE ") + (title ? title : ""));
+}
+
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char const* uri, GError* error, gpointer) {
+    print(std::string("LOAD failed ") + (uri ? uri : "") + " " + g_quark_to_string(error->domain) +
+          " " + std::to_string(error->code));
+    return FALSE;
+}
+
+std::string address_of(WebKitDownload* download) {
+    char const* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
+    return uri ? uri : "";
+}
+
+void on_download_failed(WebKitDownload* download, GError* error, gpointer) {
+    print("DOWNLOAD failed " + address_of(download) + " " + error->message);
+}
+
+void on_download_finished(WebKitDownload* download, gpointer) {
+    char const* destination = webkit_download_get_destination(download);
+    print("DOWNLOAD finished " + address_of(download) + " " + (destination ? destination : ""));
+}
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    print("DOWNLOAD started " + address_of(download));
+    g_signal_connect(download, "failed", G_CALLBACK(&on_download_failed), nullptr);
+    g_signal_connect(download, "finished", G_CALLBACK(&on_download_finished), nullptr);
+}
+
+gboolean grant_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+    print(std::string("PERMISSION granted ") + G_OBJECT_TYPE_NAME(request));
+    webkit_permission_request_allow(request);
+    return TRUE;
+}
+
+bool watch_titles = false;
+bool watch_loads = false;
+bool watch_downloads = false;
+bool grant_permissions = false;
+
 // Runs in the start-up routine's event loop until the window's web view exists.
-gboolean watch_titles(gpointer) {
+gboolean watch_web_view(gpointer) {
     bool watching = false;
     GList* windows = gtk_window_list_toplevels();
     for (GList* w = windows; w; w = w->next)
         if (auto* webview = tolvane::test::web_view_of(GTK_WIDGET(w->data))) {
-            g_signal_connect(webview, "notify::title", G_CALLBACK(&on_title), nullptr);
-            watch_bar(webview);
+            if (watch_titles) {
+                g_signal_connect(webview, "notify::title", G_CALLBACK(&on_title), nullptr);
+                watch_bar(webview);
+            }
+            if (watch_loads)
+                g_signal_connect(webview, "load-failed", G_CALLBACK(&on_load_failed), nullptr);
+            if (watch_downloads)
+                g_signal_connect(webkit_web_view_get_context(webview), "download-started",
+                                 G_CALLBACK(&on_download_started), nullptr);
+            if (grant_permissions)
+                g_signal_connect(webview, "permission-request", G_CALLBACK(&grant_permission),
+                                 nullptr);
             watching = true;
         }
     g_list_free(windows);
@@ -102,8 +161,12 @@ int main(int argc, char** argv) {
             into = arg.substr(flag.size());
             return true;
         };
-        if (arg == "--titles") {
-            g_timeout_add(10, &watch_titles, nullptr);
+        if (arg == "--titles" || arg == "--loads" || arg == "--downloads" ||
+            arg == "--grant-permissions") {
+            (arg == "--titles"      ? watch_titles
+             : arg == "--loads"     ? watch_loads
+             : arg == "--downloads" ? watch_downloads
+                                    : grant_permissions) = true;
             continue;
         }
         std::string_view allocate;
@@ -121,5 +184,7 @@ int main(int argc, char** argv) {
             delete[] block;
         }
     }
+    if (watch_titles || watch_loads || watch_downloads || grant_permissions)
+        g_timeout_add(10, &watch_web_view, nullptr);
     return support::run_main([&] { tolvane::run(inputs, fill_asset_table); });
 }
