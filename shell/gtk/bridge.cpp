@@ -52,14 +52,21 @@ struct BridgeTarget {
     NativeWindow& window;
 };
 
+void fill(std::string& script, std::string_view placeholder, std::string const& value) {
+    script.replace(script.find(placeholder), placeholder.size(), value);
+}
+
+std::string page_script() {
+    std::string script(scripts::page_script);
+    fill(script, "@LIMIT@", std::to_string(bridge::max_message_size));
+    return script;
+}
+
 std::string isolated_script(std::string const& invocation_key) {
     std::string script(scripts::isolated_script);
-    auto replace = [&script](std::string_view placeholder, std::string const& value) {
-        script.replace(script.find(placeholder), placeholder.size(), value);
-    };
     // Written as a JSON string, which is also a script string literal whatever the key holds.
-    replace("@KEY@", nlohmann::json(invocation_key).dump());
-    replace("@LIMIT@", std::to_string(bridge::max_message_size));
+    fill(script, "@KEY@", nlohmann::json(invocation_key).dump());
+    fill(script, "@LIMIT@", std::to_string(bridge::max_message_size));
     return script;
 }
 
@@ -100,7 +107,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 void install_bridge(WebKitUserContentManager* content, GtkBackend& backend, NativeWindow& window) {
     std::string const world(scripts::world_name);
     std::string const handler(scripts::handler_name);
-    add_script(content, std::string(scripts::page_script), nullptr);
+    add_script(content, page_script(), nullptr);
     add_script(content, isolated_script(backend.options().invocation_key), world.c_str());
 
     // The handler exists only in the shell's own world: page scripts cannot post to it.

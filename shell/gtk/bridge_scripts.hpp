@@ -13,9 +13,12 @@ inline constexpr std::string_view handler_name = "shell_bridge";
 inline constexpr std::string_view request_event = "__shell_bridge_request";
 inline constexpr std::string_view reply_event = "__shell_bridge_reply";
 
+// @LIMIT@ is filled in when the script is installed.
 inline constexpr std::string_view page_script = R"JS((() => {
   'use strict';
   if (Object.prototype.hasOwnProperty.call(window, '__shell_invoke')) return;
+  const limit = @LIMIT@;
+  const too_long = 'malformed bridge message: longer than ' + limit + ' bytes';
   const pending = new Map();
   let next = 1;
   const on_reply = (event) => {
@@ -47,14 +50,26 @@ inline constexpr std::string_view page_script = R"JS((() => {
     pending.delete(id);
     if (call) call.reject('the shell bridge is not available in this document');
   };
+  // The request's text is counted while it is written and given up once it must come out
+  // longer than the limit, so that a huge argument is not copied only to be refused.
+  const oversized = {};
+  const request_text = (id, cmd, args) => {
+    let count = 0;
+    return JSON.stringify({ id, cmd, args }, function (key, value) {
+      count += 1 + (typeof value === 'string' ? value.length : 0) +
+        (Array.isArray(this) ? 0 : key.length);
+      if (count > limit) throw oversized;
+      return value;
+    });
+  };
   Object.defineProperty(window, '__shell_invoke', {
     value: (cmd, args) => new Promise((resolve, reject) => {
       const id = next++;
       let request;
       try {
-        request = JSON.stringify({ id, cmd, args: args === undefined ? null : args });
+        request = request_text(id, cmd, args === undefined ? null : args);
       } catch (error) {
-        reject(String(error));
+        reject(error === oversized ? too_long : String(error));
         return;
       }
       pending.set(id, { resolve, reject });
@@ -73,6 +88,7 @@ inline constexpr std::string_view isolated_script = R"JS((() => {
   const key = @KEY@;
   const limit = @LIMIT@;
   const encoder = new TextEncoder();
+  const too_long = 'malformed bridge message: longer than ' + limit + ' bytes';
   const answer = (reply) =>
     window.dispatchEvent(new CustomEvent('__shell_bridge_reply', { detail: JSON.stringify(reply) }));
   // The page's request id, read here and put back on every answer, refusals included, so that
@@ -85,6 +101,11 @@ inline constexpr std::string_view isolated_script = R"JS((() => {
     } catch (_) {}
     return null;
   };
+  // The id of an oversized request, when its text starts with one as the page script writes it.
+  const head_id = (request) => {
+    const head = /^\{"id":(\d{1,16}|"[^"\\]{0,64}")[,}]/.exec(request.slice(0, 96));
+    try { return head ? JSON.parse(head[1]) : null; } catch (_) { return null; }
+  };
   const on_request = (event) => {
     // Cancelling tells the page script the request was taken. The engine injects this script
     // again into a written document, so an earlier copy may listen too: only one takes it.
@@ -95,6 +116,12 @@ inline constexpr std::string_view isolated_script = R"JS((() => {
       answer({ id: null, ok: false, error: 'malformed bridge message: the request is not a text' });
       return;
     }
+    // Each UTF-16 unit of the request takes at least one byte of the message, so a longer
+    // request is refused before anything parses or copies it; only its head is read, for the id.
+    if (request.length > limit) {
+      answer({ id: head_id(request), ok: false, error: too_long });
+      return;
+    }
     const id = request_id(request);
     const ancestors = [];
     const list = location.ancestorOrigins;
@@ -103,8 +130,9 @@ inline constexpr std::string_view isolated_script = R"JS((() => {
       key, origin: String(self.origin), location_origin: String(location.origin), ancestors,
       url: String(location.href), request,
     });
-    if (encoder.encode(message).length > limit) {
-      answer({ id, ok: false, error: 'malformed bridge message: longer than ' + limit + ' bytes' });
+    // A UTF-16 unit takes at most three bytes of UTF-8: only a long message needs counting.
+    if (message.length * 3 > limit && encoder.encode(message).length > limit) {
+      answer({ id, ok: false, error: too_long });
       return;
     }
     handler.postMessage(message).then(

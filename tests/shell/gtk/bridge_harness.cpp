@@ -68,6 +68,8 @@ public:
             return bytes(tolvane::test::bridge_pages::after_page);
         if (path == "/framed.html")
             return bytes(tolvane::test::bridge_pages::framed_page);
+        if (path == "/huge.html")
+            return bytes(tolvane::test::bridge_pages::huge_page);
         if (path == "/hop.html")
             return bytes(tolvane::test::bridge_pages::hop_page);
         return std::nullopt;

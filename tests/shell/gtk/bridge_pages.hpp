@@ -51,6 +51,11 @@ inline constexpr std::string_view local_page = R"HTML(<!doctype html>
     'no command': await t.raw(JSON.stringify({ id: 5 })),
     'not a text': await t.raw({ id: 6, cmd: 'plugin:window|title' }),
   };
+  // Oversized raw requests are answered from the head of their text alone.
+  const filler = 'x'.repeat(2 * 1024 * 1024);
+  for (const [name, head] of [['oversized', '{"id":8,'], ['oversized, id not first', '{"a":1,"id":8,'],
+                              ['oversized, id not JSON', '{"id":08,'], ['oversized, string id', '{"id":"eight",']])
+    report.malformed[name] = await t.raw(head + '"cmd":"plugin:window|title","args":"' + filler + '"}');
   // Raw requests whose ids a page script holds exactly (2^53 - 1) or not (2^64 - 1): each
   // answer must carry the id as the page reads it from its own request.
   report.ids = {};
@@ -149,6 +154,32 @@ inline constexpr std::string_view framed_page = R"HTML(<!doctype html>
 <html><head><script src="/common.js"></script></head>
 <body><script>
 (async () => { parent.postMessage('framed:' + await window.__test.call('plugin:window|title'), '*'); })();
+</script></body></html>
+)HTML";
+
+// Sends huge requests, ?calls=<n> times each: a 50 MB argument through __shell_invoke, and a
+// raw request text of that size whose parse would build millions of objects. With ?calls=0 it
+// builds the same texts and makes no call.
+inline constexpr std::string_view huge_page = R"HTML(<!doctype html>
+<html><head><title>huge</title><script src="/common.js"></script></head>
+<body><script>
+(async () => {
+  const t = window.__test;
+  const calls = Number(new URLSearchParams(location.search).get('calls'));
+  const size = 50 * 1024 * 1024;
+  const text = 'x'.repeat(size);
+  const raw = '{"id":7,"cmd":"plugin:window|title","args":[' + '{},'.repeat(size / 3) + '{}]}';
+  // Searching makes both texts flat now, as sending them would.
+  window.__searched = text.indexOf('!') + raw.indexOf('!');
+  const answers = { invoke: [], raw: [] };
+  for (let i = 0; i < calls; ++i) {
+    answers.invoke.push(await t.call('plugin:window|title', text));
+    answers.raw.push(await t.raw(raw));
+  }
+  t.report({ invoke: [...new Set(answers.invoke)],
+             raw: [...new Set(answers.raw)].map((answer) => JSON.parse(answer)),
+             after: await t.call('plugin:window|title') });
+})();
 </script></body></html>
 )HTML";
 

@@ -124,6 +124,32 @@ constexpr std::string_view escape_script = R"JS(
 })();
 )JS";
 
+// The web process of a harness, wherever it sits below it.
+std::optional<pid_t> web_process_of(pid_t harness) {
+    std::vector<pid_t> pending{harness};
+    while (!pending.empty()) {
+        pid_t const pid = pending.back();
+        pending.pop_back();
+        for (pid_t child : tolvane::test::children_of(pid)) {
+            std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+            std::string name;
+            if (std::getline(comm, name) && name.starts_with("WebKitWebProces"))
+                return child;
+            pending.push_back(child);
+        }
+    }
+    return std::nullopt;
+}
+
+// The most memory a process has held at once, in KiB, as the kernel counts it.
+std::optional<long> peak_memory_kib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            return std::stol(line.substr(6));
+    return std::nullopt;
+}
+
 class Bridge : public testing::Test {
 protected:
     std::unique_ptr<Process> start(std::string label, std::string url, bool probe_key = false,
@@ -254,6 +280,10 @@ TEST_F(Bridge, malformed_messages_get_an_error_reply_and_the_bridge_keeps_answer
         {"not json", nullptr, "malformed bridge message: the request is not valid JSON"},
         {"no command", 5, "malformed bridge message: the request has no command name `cmd`"},
         {"not a text", nullptr, "malformed bridge message: the request is not a text"},
+        {"oversized", 8, "malformed bridge message: longer than 1048576 bytes"},
+        {"oversized, id not first", nullptr, "malformed bridge message: longer than 1048576 bytes"},
+        {"oversized, id not JSON", nullptr, "malformed bridge message: longer than 1048576 bytes"},
+        {"oversized, string id", "eight", "malformed bridge message: longer than 1048576 bytes"},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,6 +316,31 @@ TEST_F(Bridge, malformed_messages_get_an_error_reply_and_the_bridge_keeps_answer
     EXPECT_EQ(report["ids"], ids);
     EXPECT_EQ(report["after_malformed"], "ok:\"Tolvane\"");
     EXPECT_TRUE(harness->running());
+}
+
+// A huge request is refused before anything parses or copies it: ten 50 MB requests take
+// the web process no more memory than the page's own texts, where one parse took gigabytes.
+TEST_F(Bridge, huge_requests_are_refused_without_being_parsed_or_copied) {
+    auto peak = [&](int calls) -> std::optional<long> {
+        auto harness = start("main", "app://localhost/huge.html?calls=" + std::to_string(calls));
+        auto report = this->report(*harness);
+        EXPECT_EQ(report["after"], "ok:\"Tolvane\"");
+        if (calls > 0) {
+            std::string const too_long = "malformed bridge message: longer than 1048576 bytes";
+            EXPECT_EQ(report["invoke"], json::array({"err:" + too_long}));
+            json const raw = {{"id", 7}, {"ok", false}, {"error", too_long}};
+            EXPECT_EQ(report["raw"], json::array({raw}));
+        }
+        auto web_process = web_process_of(harness->pid());
+        if (!web_process)
+            return std::nullopt;
+        return peak_memory_kib(*web_process);
+    };
+    auto const alone = peak(0);
+    auto const with_calls = peak(5);
+    ASSERT_TRUE(alone && with_calls);
+    // Two copies of one text's size; parsing the raw request once takes more than a gigabyte.
+    EXPECT_LT(*with_calls - *alone, 2 * 50 * 1024) << *alone << " KiB without the calls";
 }
 
 // document.open() clears the window's event listeners; every call still settles, with its answer.
