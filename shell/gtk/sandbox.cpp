@@ -86,11 +86,13 @@ bool read_until_closed(int fd, std::string& said, std::chrono::steady_clock::tim
     }
 }
 
-// The engine binds folders below the user's data and cache folders into the sandbox, skipping
-// those that do not exist; where such a path runs through a file, its launcher fails and the
-// program aborts.
+// The engine binds folders below the user's home, data, config, cache and runtime folders (as
+// GLib names them: without XDG_RUNTIME_DIR, the runtime folder is the cache folder) into the
+// sandbox, skipping those that do not exist; where such a path runs through a file, its launcher
+// fails and the program aborts.
 std::optional<std::string> unbindable_user_folder() {
-    for (char const* folder : {g_get_user_data_dir(), g_get_user_cache_dir()}) {
+    for (char const* folder : {g_get_home_dir(), g_get_user_data_dir(), g_get_user_config_dir(),
+                               g_get_user_cache_dir(), g_get_user_runtime_dir()}) {
         struct stat info {};
         if (stat(folder, &info) == 0 ? !S_ISDIR(info.st_mode) : errno != ENOENT)
             return "\"" + std::string(folder) + "\" is not a folder";

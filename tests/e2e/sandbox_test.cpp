@@ -180,10 +180,12 @@ TEST_F(Sandbox, where_it_cannot_run_pages_still_show_and_one_line_says_why) {
         char const* name;
         std::vector<std::string> wrapper;
         std::map<std::string, std::string> env;
-        char const* said; // nothing when the sandbox runs
+        std::string said; // empty when the sandbox runs
     };
+    auto const file = m_base.home() / "a-file";
+    write_file(file, "x");
     Case const cases[] = {
-        {"it can run", {}, {}, nullptr},
+        {"it can run", {}, {}, ""},
         {"bwrap is not installed",
          after("mount -t tmpfs tmpfs /usr/bin"),
          {},
@@ -203,6 +205,11 @@ TEST_F(Sandbox, where_it_cannot_run_pages_still_show_and_one_line_says_why) {
           "echo 0 > /proc/sys/user/max_mnt_namespaces && exec \"$@\"", "sh"},
          {},
          "(bwrap: Creating new namespace failed"},
+        // The engine has bwrap bind paths below each of the user's folders.
+        {"a user folder is below a file",
+         {},
+         {{"XDG_CONFIG_HOME", (file / "config").string()}},
+         "(\"" + (file / "config").string() + "\" is not a folder)"},
         {"the engine's own switch turns it off",
          {},
          {{"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"}},
@@ -217,7 +224,7 @@ TEST_F(Sandbox, where_it_cannot_run_pages_still_show_and_one_line_says_why) {
         if (shown.window == 0)
             continue;
         auto const lines = lines_with(program.stderr_text(), "sandbox");
-        if (c.said) {
+        if (!c.said.empty()) {
             ASSERT_EQ(lines.size(), 1u) << program.stderr_text();
             EXPECT_TRUE(lines[0].starts_with("warning: ")) << lines[0];
             EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
@@ -227,7 +234,7 @@ TEST_F(Sandbox, where_it_cannot_run_pages_still_show_and_one_line_says_why) {
         }
         if (shown.web_process != 0) {
             pid_t const parent = parent_of(shown.web_process);
-            if (c.said)
+            if (!c.said.empty())
                 EXPECT_EQ(parent, program.pid()) << name_of(parent);
             else
                 EXPECT_EQ(name_of(parent), "bwrap");
